@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine, builds the Dremolin bundle, installs it in ~/.vst3 and renders audio
+# through it with our test host.
+#   run.sh                       render a spoken sample made here
+#   run.sh IN.wav [OUT.wav] [host options...]   render your own file (see: vst3host --help)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/deps.sh build
+bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
+cmake --build build/release --target install-user >/dev/null
+
+bundle=build/release/Dremolin.vst3
+host=build/release/tools/vst3host
+mkdir -p out
+if [ $# -ge 1 ]; then
+  in=$1; shift
+  outwav=${1:-out/$(basename "${in%.*}")-dremolin.wav}
+  [ $# -ge 1 ] && shift
+else
+  in=out/sample.wav
+  espeak-ng -w "$in" "Sister Susie sits and sews sheer silk shirts for soldiers; she sells sea shells, sixty six sizzling sausages."
+  outwav=out/sample-dremolin.wav
+fi
+"$host" render "$bundle" "$in" "$outwav" "$@"
+echo "rendered: $root/$outwav"
