@@ -1,0 +1,111 @@
+// The de-esser and the two dynamic EQ bands: detector, level, 4:1 gain computer, ballistics
+// of the gain state, and the per-frame set-up of the two path filters.
+#include "DynamicBand.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+#include "Coeffs/Biquad.h"
+
+// Detector inputs are rounded to single precision; samples beyond its range become
+// infinities (IEC 60559 conversion), which the chain's guard then clears.
+static_assert(std::numeric_limits<float>::is_iec559, "IEC 60559 single precision required");
+
+const DynamicBandRow kDynamicBandRows[kNumDynamicBands] = {
+  // detector                 path filters                threshold                    release
+  {kHighpass, 15000.0, 1.0,   kHighShelf, 16000.0, 1.0,   kThresholdFromDeEsser, -1.5, 1.0, 0.05},
+  {kBandpass, 350.0, 2.0,     kPeak, 350.0, 3.0,          kThresholdFromProcess, -35.0, 1.5, 0.1},
+  {kBandpass, 2750.0, 2.0,    kPeak, 2750.0, 3.0,         kThresholdFromProcess, -35.0, 1.5, 0.1},
+};
+
+const DynamicBandIndex kDetectorSetupOrder[kNumDynamicBands] = {kDeEsserBand, kBand2750, kBand350};
+
+DynamicBand::DynamicBand(const DynamicBandRow& row, double sampleRate, double control,
+                         Biquad& detector, Biquad& filterL, Biquad& filterR, double& gain)
+  : mRow(row), mDetector(detector), mFilterL(filterL), mFilterR(filterR), mG(gain)
+{
+  mW = std::exp(-kLevelOmega / sampleRate);
+  mThrK = (control * row.thresholdFactor1) * row.thresholdFactor2;
+  mThr = std::exp(mThrK / kLevelConstant);
+  mAtt = std::exp(-1.0 / (sampleRate * kAttackTime));
+  mRel = std::exp(-1.0 / (sampleRate * row.releaseTime));
+  mDetectorFc = NormalisedFreq(row.detectorFreq, sampleRate);
+  mFilterFc = NormalisedFreq(row.filterFreq, sampleRate);
+}
+
+double DynamicBand::NormalisedFreq(double freq, double sampleRate)
+{
+  const double fc = freq / sampleRate;
+  return fc < kMaxNormalisedFreq ? fc : kMaxNormalisedFreq;
+}
+
+void DynamicBand::SetupDetector()
+{
+  mDetector.setBiquad(mRow.detectorType, mDetectorFc, mRow.detectorQ, 0.0);
+}
+
+double DynamicBand::Level(double x, double w)
+{
+  // No memory between frames: the level follows the detector's positive excursions.
+  const double t = (1.0 - w) * x;
+  if (x > std::sqrt(t))
+    return x;
+  return std::sqrt(t + w * t);
+}
+
+double DynamicBand::TargetGain(double e, double thr, double thrK)
+{
+  // 4:1 above the threshold, in level units: (thr / e)^0.75.
+  if (e > thr)
+    return std::exp(((std::log(e) * kLevelConstant - thrK) * 0.25 + thrK) / kLevelConstant) / e;
+  return 1.0;
+}
+
+double DynamicBand::Ballistics(double G, double g, double att, double rel)
+{
+  if (G > g)
+  {
+    const double fallen = att * G;
+    return g > fallen ? g : fallen;
+  }
+  const double risen = G / rel;
+  return risen < g ? risen : g;
+}
+
+void DynamicBand::Process(double L, double R)
+{
+  const double x = mDetector.processSample(static_cast<float>(L + R));
+  const double e = Level(x, mW);
+  const double g = TargetGain(e, mThr, mThrK);
+  mG = Ballistics(mG, g, mAtt, mRel);
+  const double d = mG * kGainRangeDb + (-kGainRangeDb);
+  mFilterL.setBiquad(mRow.filterType, mFilterFc, mRow.filterQ, d);
+  mFilterR.setBiquad(mRow.filterType, mFilterFc, mRow.filterQ, d);
+}
+
+static bool HistoryFinite(const Biquad& f)
+{
+  return std::isfinite(f.z1) && std::isfinite(f.z2);
+}
+
+static void ClearHistory(Biquad& f)
+{
+  f.z1 = 0.0;
+  f.z2 = 0.0;
+}
+
+bool DynamicBand::IsFinite() const
+{
+  return HistoryFinite(mDetector) & HistoryFinite(mFilterL) & HistoryFinite(mFilterR) &
+         std::isfinite(mG);
+}
+
+void DynamicBand::ClearNonFinite()
+{
+  for (Biquad* f : {&mDetector, &mFilterL, &mFilterR})
+    if (!HistoryFinite(*f))
+      ClearHistory(*f);
+  if (!std::isfinite(mG))
+    mG = 1.0;
+}

@@ -1,0 +1,343 @@
+#include "tools/vst3host/HostObjects.h"
+
+#include <new>
+
+#include "tools/vst3host/RunLoop.h"
+#include "tools/vst3host/Strings.h"
+
+namespace vst3host {
+
+namespace {
+
+template <typename I, typename T>
+tresult answer(T* self, void** obj)
+{
+  self->addRef();
+  *obj = static_cast<I*>(self);
+  return kResultOk;
+}
+
+tresult noInterface(void** obj)
+{
+  *obj = nullptr;
+  return kNoInterface;
+}
+
+} // namespace
+
+// ---- HostApplication
+
+HostApplication::HostApplication(std::string name) : mName(std::move(name)) {}
+
+tresult PLUGIN_API HostApplication::queryInterface(const TUID iid, void** obj)
+{
+  if (obj == nullptr)
+    return kInvalidArgument;
+  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IHostApplication::iid))
+    return answer<Vst::IHostApplication>(this, obj);
+  if (iidEqual(iid, Vst::IPlugInterfaceSupport::iid))
+    return answer<Vst::IPlugInterfaceSupport>(this, obj);
+  if (mRunLoop != nullptr && iidEqual(iid, Linux::IRunLoop::iid))
+    return mRunLoop->queryInterface(iid, obj);
+  return noInterface(obj);
+}
+
+tresult PLUGIN_API HostApplication::getName(Vst::String128 name)
+{
+  if (name == nullptr)
+    return kInvalidArgument;
+  utf8ToField(name, 128, mName.c_str());
+  return kResultOk;
+}
+
+tresult PLUGIN_API HostApplication::createInstance(TUID cid, TUID iid, void** obj)
+{
+  if (obj == nullptr)
+    return kInvalidArgument;
+  *obj = nullptr;
+  if (cid == nullptr || iid == nullptr)
+    return kInvalidArgument;
+  FUnknown* made = nullptr;
+  try {
+    if (iidEqual(cid, Vst::IMessage::iid))
+      made = new HostMessage();
+    else if (iidEqual(cid, Vst::IAttributeList::iid))
+      made = new HostAttributeList();
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
+  if (made == nullptr)
+    return kNoInterface;
+  ++mCreated;
+  const tresult r = made->queryInterface(iid, obj);
+  made->release();
+  return r;
+}
+
+tresult PLUGIN_API HostApplication::isPlugInterfaceSupported(const TUID iid)
+{
+  static const char* const supported[] = {
+      Vst::IComponent::iid,         Vst::IAudioProcessor::iid,
+      Vst::IEditController::iid,    Vst::IEditController2::iid,
+      Vst::IConnectionPoint::iid,   Vst::IUnitInfo::iid,
+      Vst::IProcessContextRequirements::iid, IPlugView::iid,
+  };
+  for (const char* s : supported)
+    if (iidEqual(iid, s))
+      return kResultTrue;
+  return kResultFalse;
+}
+
+// ---- ComponentHandler
+
+std::vector<HandlerCall> ComponentHandler::calls() const
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mCalls;
+}
+
+void ComponentHandler::clear()
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  mCalls.clear();
+}
+
+int ComponentHandler::count(HandlerCall::Kind kind, long long id) const
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  int n = 0;
+  for (const HandlerCall& c : mCalls)
+    if (c.kind == kind && (id < 0 || static_cast<long long>(c.id) == id))
+      ++n;
+  return n;
+}
+
+void ComponentHandler::record(const HandlerCall& c)
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  mCalls.push_back(c);
+}
+
+tresult PLUGIN_API ComponentHandler::queryInterface(const TUID iid, void** obj)
+{
+  if (obj == nullptr)
+    return kInvalidArgument;
+  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IComponentHandler::iid))
+    return answer<Vst::IComponentHandler>(this, obj);
+  if (iidEqual(iid, Vst::IComponentHandler2::iid))
+    return answer<Vst::IComponentHandler2>(this, obj);
+  return noInterface(obj);
+}
+
+tresult PLUGIN_API ComponentHandler::beginEdit(Vst::ParamID id)
+{
+  record({HandlerCall::kBeginEdit, id, 0.0, 0});
+  return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::performEdit(Vst::ParamID id, Vst::ParamValue value)
+{
+  record({HandlerCall::kPerformEdit, id, value, 0});
+  return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::endEdit(Vst::ParamID id)
+{
+  record({HandlerCall::kEndEdit, id, 0.0, 0});
+  return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::restartComponent(int32 flags)
+{
+  record({HandlerCall::kRestartComponent, 0, 0.0, flags});
+  return mRestartResult.load();
+}
+
+tresult PLUGIN_API ComponentHandler::setDirty(TBool state)
+{
+  record({HandlerCall::kSetDirty, 0, 0.0, state ? 1 : 0});
+  return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::requestOpenEditor(FIDString)
+{
+  record({HandlerCall::kRequestOpenEditor, 0, 0.0, 0});
+  return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::startGroupEdit()
+{
+  record({HandlerCall::kStartGroupEdit, 0, 0.0, 0});
+  return kResultOk;
+}
+
+tresult PLUGIN_API ComponentHandler::finishGroupEdit()
+{
+  record({HandlerCall::kFinishGroupEdit, 0, 0.0, 0});
+  return kResultOk;
+}
+
+// ---- EventList
+
+tresult PLUGIN_API EventList::queryInterface(const TUID iid, void** obj)
+{
+  if (obj == nullptr)
+    return kInvalidArgument;
+  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IEventList::iid))
+    return answer<Vst::IEventList>(this, obj);
+  return noInterface(obj);
+}
+
+// ---- HostAttributeList
+
+tresult PLUGIN_API HostAttributeList::queryInterface(const TUID iid, void** obj)
+{
+  if (obj == nullptr)
+    return kInvalidArgument;
+  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IAttributeList::iid))
+    return answer<Vst::IAttributeList>(this, obj);
+  return noInterface(obj);
+}
+
+uint32 PLUGIN_API HostAttributeList::addRef() { return ++mRefs; }
+
+uint32 PLUGIN_API HostAttributeList::release()
+{
+  const uint32 left = --mRefs;
+  if (left == 0)
+    delete this;
+  return left;
+}
+
+tresult PLUGIN_API HostAttributeList::setInt(Vst::AttrID id, int64 value)
+{
+  if (id == nullptr)
+    return kInvalidArgument;
+  Value v;
+  v.type = Value::kInt;
+  v.i = value;
+  mValues[id] = std::move(v);
+  return kResultOk;
+}
+
+tresult PLUGIN_API HostAttributeList::getInt(Vst::AttrID id, int64& value)
+{
+  if (id == nullptr)
+    return kInvalidArgument;
+  auto it = mValues.find(id);
+  if (it == mValues.end() || it->second.type != Value::kInt)
+    return kResultFalse;
+  value = it->second.i;
+  return kResultOk;
+}
+
+tresult PLUGIN_API HostAttributeList::setFloat(Vst::AttrID id, double value)
+{
+  if (id == nullptr)
+    return kInvalidArgument;
+  Value v;
+  v.type = Value::kFloat;
+  v.f = value;
+  mValues[id] = std::move(v);
+  return kResultOk;
+}
+
+tresult PLUGIN_API HostAttributeList::getFloat(Vst::AttrID id, double& value)
+{
+  if (id == nullptr)
+    return kInvalidArgument;
+  auto it = mValues.find(id);
+  if (it == mValues.end() || it->second.type != Value::kFloat)
+    return kResultFalse;
+  value = it->second.f;
+  return kResultOk;
+}
+
+tresult PLUGIN_API HostAttributeList::setString(Vst::AttrID id, const Vst::TChar* string)
+{
+  if (id == nullptr || string == nullptr)
+    return kInvalidArgument;
+  Value v;
+  v.type = Value::kString;
+  v.s = string;
+  mValues[id] = std::move(v);
+  return kResultOk;
+}
+
+tresult PLUGIN_API HostAttributeList::getString(Vst::AttrID id, Vst::TChar* string,
+                                                uint32 sizeInBytes)
+{
+  if (id == nullptr || string == nullptr)
+    return kInvalidArgument;
+  auto it = mValues.find(id);
+  if (it == mValues.end() || it->second.type != Value::kString)
+    return kResultFalse;
+  const std::size_t units = sizeInBytes / sizeof(Vst::TChar);
+  if (units == 0)
+    return kInvalidArgument;
+  copyField(string, units, it->second.s.c_str());
+  return kResultOk;
+}
+
+tresult PLUGIN_API HostAttributeList::setBinary(Vst::AttrID id, const void* data,
+                                                uint32 sizeInBytes)
+{
+  if (id == nullptr || (data == nullptr && sizeInBytes != 0))
+    return kInvalidArgument;
+  Value v;
+  v.type = Value::kBinary;
+  const char* p = static_cast<const char*>(data);
+  v.b.assign(p, p + sizeInBytes);
+  mValues[id] = std::move(v);
+  return kResultOk;
+}
+
+tresult PLUGIN_API HostAttributeList::getBinary(Vst::AttrID id, const void*& data,
+                                                uint32& sizeInBytes)
+{
+  if (id == nullptr)
+    return kInvalidArgument;
+  auto it = mValues.find(id);
+  if (it == mValues.end() || it->second.type != Value::kBinary)
+    return kResultFalse;
+  data = it->second.b.data();
+  sizeInBytes = static_cast<uint32>(it->second.b.size());
+  return kResultOk;
+}
+
+// ---- HostMessage
+
+HostMessage::HostMessage() : mAttributes(new HostAttributeList()) {}
+
+HostMessage::~HostMessage() { mAttributes->release(); }
+
+tresult PLUGIN_API HostMessage::queryInterface(const TUID iid, void** obj)
+{
+  if (obj == nullptr)
+    return kInvalidArgument;
+  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IMessage::iid))
+    return answer<Vst::IMessage>(this, obj);
+  return noInterface(obj);
+}
+
+uint32 PLUGIN_API HostMessage::addRef() { return ++mRefs; }
+
+uint32 PLUGIN_API HostMessage::release()
+{
+  const uint32 left = --mRefs;
+  if (left == 0)
+    delete this;
+  return left;
+}
+
+FIDString PLUGIN_API HostMessage::getMessageID() { return mHasId ? mId.c_str() : nullptr; }
+
+void PLUGIN_API HostMessage::setMessageID(FIDString id)
+{
+  mHasId = id != nullptr;
+  mId = id ? id : "";
+}
+
+Vst::IAttributeList* PLUGIN_API HostMessage::getAttributes() { return mAttributes; }
+
+} // namespace vst3host

@@ -1,0 +1,177 @@
+#pragma once
+// The host's side of the conversation: the application context, the component handler that
+// records what the plug-in tells the host, messages and attribute lists for split
+// component/controller plug-ins, and an empty event list.
+//
+// Objects owned by a C++ owner (HostApplication, ComponentHandler, EventList) count their
+// references but are never deleted by release; refCount() lets a test check that a plug-in
+// released everything it took. Messages and attribute lists made through
+// HostApplication::createInstance live on the heap and die with their last reference.
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/vst3/vst3.h"
+
+namespace vst3host {
+
+using namespace Steinberg;
+
+// Counts references for an object whose life is its C++ owner's.
+class OwnedRefCount
+{
+public:
+  uint32 add() { return ++mCount; }
+  uint32 sub() { return --mCount; }
+  uint32 count() const { return mCount; }
+
+private:
+  std::atomic<uint32> mCount{0};
+};
+
+class RunLoop;
+
+// IHostApplication and IPlugInterfaceSupport; also answers Linux::IRunLoop when a run loop
+// is attached (so a plug-in can reach it through the factory's host context).
+class HostApplication : public Vst::IHostApplication, public Vst::IPlugInterfaceSupport
+{
+public:
+  explicit HostApplication(std::string name = "vst3host");
+
+  // The run loop offered through queryInterface (null: none). Not owned.
+  void setRunLoop(RunLoop* loop) { mRunLoop = loop; }
+  uint32 refCount() const { return mRefs.count(); }
+  // Number of messages and attribute lists created so far.
+  int createdObjects() const { return mCreated; }
+
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  uint32 PLUGIN_API addRef() override { return mRefs.add(); }
+  uint32 PLUGIN_API release() override { return mRefs.sub(); }
+
+  tresult PLUGIN_API getName(Vst::String128 name) override;
+  tresult PLUGIN_API createInstance(TUID cid, TUID iid, void** obj) override;
+  tresult PLUGIN_API isPlugInterfaceSupported(const TUID iid) override;
+
+private:
+  std::string mName;
+  RunLoop* mRunLoop = nullptr;
+  OwnedRefCount mRefs;
+  int mCreated = 0;
+};
+
+// One thing the plug-in told the host through its component handler.
+struct HandlerCall
+{
+  enum Kind { kBeginEdit, kPerformEdit, kEndEdit, kRestartComponent, kSetDirty,
+              kRequestOpenEditor, kStartGroupEdit, kFinishGroupEdit };
+  Kind kind;
+  Vst::ParamID id = 0;        // edits
+  double value = 0.0;         // performEdit: the normalised value
+  int32 flags = 0;            // restartComponent: the flags; setDirty: the state
+};
+
+// IComponentHandler and IComponentHandler2: records every call, in order. Any thread.
+class ComponentHandler : public Vst::IComponentHandler, public Vst::IComponentHandler2
+{
+public:
+  std::vector<HandlerCall> calls() const;
+  void clear();
+  // Calls of one kind, optionally for one parameter only (id < 0: all).
+  int count(HandlerCall::Kind kind, long long id = -1) const;
+  // The answer given to restartComponent (default kResultOk).
+  void setRestartResult(tresult r) { mRestartResult = r; }
+  uint32 refCount() const { return mRefs.count(); }
+
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  uint32 PLUGIN_API addRef() override { return mRefs.add(); }
+  uint32 PLUGIN_API release() override { return mRefs.sub(); }
+
+  tresult PLUGIN_API beginEdit(Vst::ParamID id) override;
+  tresult PLUGIN_API performEdit(Vst::ParamID id, Vst::ParamValue valueNormalized) override;
+  tresult PLUGIN_API endEdit(Vst::ParamID id) override;
+  tresult PLUGIN_API restartComponent(int32 flags) override;
+
+  tresult PLUGIN_API setDirty(TBool state) override;
+  tresult PLUGIN_API requestOpenEditor(FIDString name) override;
+  tresult PLUGIN_API startGroupEdit() override;
+  tresult PLUGIN_API finishGroupEdit() override;
+
+private:
+  void record(const HandlerCall& c);
+
+  mutable std::mutex mMutex;
+  std::vector<HandlerCall> mCalls;
+  std::atomic<tresult> mRestartResult{kResultOk};
+  OwnedRefCount mRefs;
+};
+
+// An event list that holds no events and takes none (for effects without event buses).
+class EventList : public Vst::IEventList
+{
+public:
+  uint32 refCount() const { return mRefs.count(); }
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  uint32 PLUGIN_API addRef() override { return mRefs.add(); }
+  uint32 PLUGIN_API release() override { return mRefs.sub(); }
+  int32 PLUGIN_API getEventCount() override { return 0; }
+  tresult PLUGIN_API getEvent(int32, Vst::Event&) override { return kInvalidArgument; }
+  tresult PLUGIN_API addEvent(Vst::Event&) override { return kResultFalse; }
+
+private:
+  OwnedRefCount mRefs;
+};
+
+// Attribute list of a message (heap object, deleted with its last reference).
+class HostAttributeList : public Vst::IAttributeList
+{
+public:
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  uint32 PLUGIN_API addRef() override;
+  uint32 PLUGIN_API release() override;
+
+  tresult PLUGIN_API setInt(Vst::AttrID id, int64 value) override;
+  tresult PLUGIN_API getInt(Vst::AttrID id, int64& value) override;
+  tresult PLUGIN_API setFloat(Vst::AttrID id, double value) override;
+  tresult PLUGIN_API getFloat(Vst::AttrID id, double& value) override;
+  tresult PLUGIN_API setString(Vst::AttrID id, const Vst::TChar* string) override;
+  tresult PLUGIN_API getString(Vst::AttrID id, Vst::TChar* string, uint32 sizeInBytes) override;
+  tresult PLUGIN_API setBinary(Vst::AttrID id, const void* data, uint32 sizeInBytes) override;
+  tresult PLUGIN_API getBinary(Vst::AttrID id, const void*& data, uint32& sizeInBytes) override;
+
+private:
+  struct Value
+  {
+    enum Type { kInt, kFloat, kString, kBinary } type = kInt;
+    int64 i = 0;
+    double f = 0.0;
+    std::u16string s;
+    std::vector<char> b;
+  };
+  std::atomic<uint32> mRefs{1};
+  std::map<std::string, Value> mValues;
+};
+
+// A message with its id and attributes (heap object, deleted with its last reference).
+class HostMessage : public Vst::IMessage
+{
+public:
+  HostMessage();
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
+  uint32 PLUGIN_API addRef() override;
+  uint32 PLUGIN_API release() override;
+
+  FIDString PLUGIN_API getMessageID() override;
+  void PLUGIN_API setMessageID(FIDString id) override;
+  Vst::IAttributeList* PLUGIN_API getAttributes() override;
+
+private:
+  ~HostMessage();
+  std::atomic<uint32> mRefs{1};
+  bool mHasId = false;
+  std::string mId;
+  HostAttributeList* mAttributes;
+};
+
+} // namespace vst3host
