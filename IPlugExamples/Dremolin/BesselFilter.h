@@ -37,6 +37,13 @@ struct BesselFilterState
   // Clears all eleven history values to 0.0.
   void Reset();
 
+  // True while every value held lies within single-precision range. The flush keeps the
+  // history finite, but not always sound: at high factors the recursion's gain is so large
+  // that outputs flushed to zero in a row (a run of non-finite input) make the history grow
+  // until it overflows, and the flushed overflows then keep it near the top of the double
+  // range for good. The owner resets a stage that is no longer sound.
+  bool IsSound() const;
+
   // Keeps y when its magnitude is at least 2^-54 and finite; turns both zeros, smaller
   // magnitudes (subnormals included), infinities and NaNs into +0.0.
   static double Flush(double y);

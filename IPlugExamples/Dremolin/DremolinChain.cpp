@@ -1,15 +1,177 @@
 // Where the signal chain meets the plug-in's members: the per-block set-up, the per-frame
 // order of the chain and the meter step, and the reset of the oversampling stages.
+//
+// Audio thread, with the framework's mutex held for the whole block; allocates nothing,
+// takes no further lock and makes no system call.
+#include <cfloat>
+#include <cmath>
+
 #include "Dremolin.h"
+#include "DynamicBand.h"
+#include "TapeColorStage.h"
+#include "platform/igraphics/IGraphics.h"
+
+namespace {
+
+// Rounding to single precision and back, where the chain keeps single-precision samples.
+inline float Single(double x)
+{
+  return static_cast<float>(x);
+}
+
+// A tone section's history is sound while it holds no value that single precision cannot
+// carry (the host may hand its output back in single precision). A value beyond that can only
+// come from an input sample that is not finite or far outside any audio level; it would keep
+// the section's output non-finite, or absurdly large, for a long time.
+inline bool Sound(double v)
+{
+  return std::fabs(v) <= FLT_MAX;
+}
+
+// H73 and A553M share their history members; the newest input and output are the only
+// values a step brings in (the older ones are shifted from them), so checking those after
+// every step keeps all of them checked.
+template <class Section>
+bool HistorySound(const Section& s)
+{
+  return Sound(s.x1) & Sound(s.y1);
+}
+
+template <class Section>
+void ClearHistory(Section& s)
+{
+  s.x0 = s.y0 = 0.0;
+  s.x1 = s.x2 = s.x3 = 0.0;
+  s.y1 = s.y2 = s.y3 = 0.0;
+}
+
+// Bypass when the value truncated toward zero is not 0. Written as a comparison so that a
+// value that is not a number (bypass off) or is beyond the range of int has a defined answer.
+inline bool BypassOn(double value)
+{
+  return std::fabs(value) >= 1.0;
+}
+
+}  // namespace
 
 void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
 {
+  const double SR = GetSampleRate();
+
+  // Per block: the three band views with their frame constants, then the detectors in
+  // their set-up order, then the oversampling filters' design.
+  DynamicBand bands[kNumDynamicBands] = {
+    DynamicBand(kDynamicBandRows[kDeEsserBand], SR, mDeEsser, mDeEsserDetector, mDeEsserShelfL,
+                mDeEsserShelfR, mDeEsserGain),
+    DynamicBand(kDynamicBandRows[kBand350], SR, mProcess, mBand350Detector, mPeak350L, mPeak350R,
+                mBand350Gain),
+    DynamicBand(kDynamicBandRows[kBand2750], SR, mProcess, mBand2750Detector, mPeak2750L,
+                mPeak2750R, mBand2750Gain),
+  };
+  for (DynamicBandIndex b : kDetectorSetupOrder)
+    bands[b].SetupDetector();
+
+  const double alpha = TapeColorStage::Alpha(mOversampling);
+  mBesselL.Calc(alpha);
+  mBesselR.Calc(alpha);
+
+  if (nFrames <= 0)
+    return;
+
+  // Values that depend only on the sample rate and the parameters, once per block.
+  mTrebleSmoother.SetFreq(1.0, SR);  // b = exp((1.0 / SR) * -2 pi), a = 1 - b
+  mBassSmoother.SetFreq(1.0, SR);
+  const double trebleTarget = (mProcess * 0.5) + 0.5;
+  const double bassTarget = 1.0 - ((mProcess * 0.5) + 0.4);
+  const double bassRate = SR * 16.0;
+  const double M = std::pow(10.0, ((mProcess * 0.5) * 10.0) / 20.0);
+  const IParam* bypassParam = GetParam(kBypass);
+  IGraphics* gui = GetGUI();
+
+  H73* const treble[4] = {&mH73WetL, &mH73WetR, &mH73DryL, &mH73DryR};
+  A553M* const bass[4] = {&mA553MWetL, &mA553MWetR, &mA553MDryL, &mA553MDryR};
+  BesselFilterState* const stages[4] = {&mUpsampleL, &mDownsampleL, &mUpsampleR, &mDownsampleR};
+
   for (int k = 0; k < nFrames; ++k)
   {
     const double L = inputs[0][k];
     const double R = inputs[1][k];
-    outputs[0][k] = L;
-    outputs[1][k] = R;
+
+    for (DynamicBand& band : bands)
+      band.Process(L, R);
+
+    // A fresh smoother step before each section.
+    for (H73* section : treble)
+      section->Calc(SR, mTrebleSmoother.Process(trebleTarget));
+    for (A553M* section : bass)
+      section->Calc(bassRate, mBassSmoother.Process(bassTarget));
+
+    mSaturatedL = TapeColorStage::Process(L, mOversampling, mBesselL, mUpsampleL, mDownsampleL);
+    mSaturatedR = TapeColorStage::Process(R, mOversampling, mBesselR, mUpsampleR, mDownsampleR);
+
+    if (BypassOn(bypassParam->Value()))
+    {
+      outputs[0][k] = L;
+      outputs[1][k] = R;
+    }
+    else
+    {
+      // Left: the saturated path through the bands' filters and its tone sections, the
+      // direct path through its own, then the two added (both arrive in phase).
+      {
+        const float shelf = mDeEsserShelfL.processSample(Single(mSaturatedL * M));
+        const float peak350 = mPeak350L.processSample(shelf);
+        const float peak2750 = mPeak2750L.processSample(peak350);
+        const double P = mA553MWetL.Process(mH73WetL.Process(peak2750));
+        const double W = mA553MDryL.Process(mH73DryL.Process(L * mDeEsserGain));
+        outputs[0][k] = -((W - P) * mOutputGain);
+      }
+      // Right: the input is read again here, after the left output is written.
+      {
+        const double Rk = inputs[1][k];
+        const float shelf = mDeEsserShelfR.processSample(Single(mSaturatedR * M));
+        const float peak350 = mPeak350R.processSample(shelf);
+        const float peak2750 = mPeak2750R.processSample(peak350);
+        const double P = mA553MWetR.Process(mH73WetR.Process(peak2750));
+        const double W = mA553MDryR.Process(mH73DryR.Process(Rk * mDeEsserGain));
+        outputs[1][k] = -((W - P) * mOutputGain);
+      }
+    }
+
+    // Guard: a sample that is not finite (or far beyond any audio level) must not leave
+    // any history of the chain unsound for good. One cheap test per frame; when it trips,
+    // what went bad is cleared.
+    bool sound = bands[0].IsFinite() & bands[1].IsFinite() & bands[2].IsFinite();
+    for (const BesselFilterState* stage : stages)
+      sound &= stage->IsSound();
+    for (const H73* section : treble)
+      sound &= HistorySound(*section);
+    for (const A553M* section : bass)
+      sound &= HistorySound(*section);
+    sound &= std::isfinite(mTrebleSmoother.z) & std::isfinite(mBassSmoother.z);
+    if (!sound)
+    {
+      for (DynamicBand& band : bands)
+        band.ClearNonFinite();
+      for (BesselFilterState* stage : stages)
+        if (!stage->IsSound())
+          stage->Reset();
+      for (H73* section : treble)
+        if (!HistorySound(*section))
+          ClearHistory(*section);
+      for (A553M* section : bass)
+        if (!HistorySound(*section))
+          ClearHistory(*section);
+      if (!std::isfinite(mTrebleSmoother.z))
+        mTrebleSmoother.z = 0.0;
+      if (!std::isfinite(mBassSmoother.z))
+        mBassSmoother.z = 0.0;
+    }
+
+    // The meter follows the de-esser's gain reduction, whatever the bypass.
+    const double v = mMeter.Process((1.0 - mDeEsserGain) * 1.5, SR);
+    if (gui)
+      gui->SetControlFromPlug(mMeterIdx, v);
   }
 }
 

@@ -160,6 +160,8 @@ private:
 
   // Audio thread, mMutex held: one parameter change from the host (normalised value).
   void ApplyHostParamChange(Steinberg::Vst::ParamID id, double value);
+  // The plug-in parameter with this host id, or null.
+  IParam* PlugParam(Steinberg::Vst::ParamID id) const;
   // The preset that a normalised Preset value selects, and back.
   int PresetIndexFromNormalized(double value) const;
   double PresetNormalizedFromIndex(int idx) const;

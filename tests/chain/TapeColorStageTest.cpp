@@ -168,6 +168,34 @@ TEST(TapeColorStage, FactorSwitchKeepsHistories)
   }
 }
 
+// The flush keeps the stages finite, but a run of non-finite input at 16x makes the up
+// stage's history grow (each flushed output acts like a kick of the recursion, whose gain is
+// about 1 / g = 1.1e8) until it overflows; the flushed overflows then keep it at the top of
+// the double range for good. IsSound tells; a reset recovers. At 4x the same run decays.
+TEST(TapeColorStage, RunOfNonFiniteInputAndSoundness)
+{
+  struct Case { int factor; bool soundAfterRun; };
+  for (const Case c : {Case{4, true}, Case{16, false}})
+  {
+    Channel ch(c.factor);
+    for (int n = 0; n < 2000; ++n)
+      ch.Process(0.5 * std::sin(n * 0.07));
+    for (int n = 0; n < 64; ++n)
+      ch.Process(std::numeric_limits<double>::quiet_NaN());
+    for (int n = 0; n < 44100; ++n)
+      ch.Process(0.0);
+    EXPECT_TRUE(ch.HistoriesFinite());
+    EXPECT_EQ(ch.up.IsSound(), c.soundAfterRun) << "factor " << c.factor;
+    EXPECT_TRUE(ch.down.IsSound());
+    if (!ch.up.IsSound())
+      ch.up.Reset();
+    double out = 0.0;
+    for (int n = 0; n < 3000; ++n)
+      out = ch.Process(1.0);
+    EXPECT_NEAR(out, -0.128766, 1e-5) << "factor " << c.factor;
+  }
+}
+
 TEST(TapeColorStage, FactorBelowOneRunsNothing)
 {
   WDL_BesselFilterCoeffs set;

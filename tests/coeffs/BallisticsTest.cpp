@@ -18,7 +18,9 @@ TEST(VUClass, StartsFullAndDecaysToOnePercentIn300ms) {
     double rate;
     int steps;  // 0.3 s worth
   };
-  const Case cases[] = {{44100.0, 13230}, {48000.0, 14400}, {96000.0, 28800}, {8000.0, 2400}};
+  const Case cases[] = {{44100.0, 13230}, {48000.0, 14400}, {96000.0, 28800}, {8000.0, 2400},
+                        {22050.0, 6615},  {32000.0, 9600},  {88200.0, 26460}, {176400.0, 52920},
+                        {192000.0, 57600}, {16000.0, 4800}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate);
     VUClass vu;
@@ -103,7 +105,9 @@ TEST(ParamSmoother, SetFreqWeights) {
   struct Case {
     double freq, rate;
   };
-  const Case cases[] = {{1.0, 44100.0}, {1.0, 48000.0}, {1.0, 192000.0}, {50.0, 8000.0}, {0.0, 44100.0}};
+  const Case cases[] = {{1.0, 44100.0}, {1.0, 48000.0}, {1.0, 88200.0}, {1.0, 96000.0},
+                        {1.0, 176400.0}, {1.0, 192000.0}, {1.0, 22050.0}, {1.0, 11025.0},
+                        {3.0, 44100.0},  {7.0, 48000.0},  {50.0, 8000.0}, {0.0, 44100.0}};
   for (const auto& c : cases) {
     ParamSmoother s;
     s.z = 0.123;

@@ -293,6 +293,26 @@ TEST(Biquad, ProcessSampleStepsAndKeepsDoubleState) {
   EXPECT_NE(static_cast<double>(y), g.z1);
 }
 
+// A real filter over a varied signal, against the per-sample step in its documented order:
+// each product rounded, then summed left to right.
+TEST(Biquad, ProcessSampleBitForBit) {
+  for (int type = kLowpass; type <= kHighShelf; ++type) {
+    Biquad f(type, 0.0731, 1.7, type == kPeak ? -7.5 : 5.25);
+    double z1 = 0.0, z2 = 0.0;
+    for (int n = 0; n < 3000; ++n) {
+      const float xf = static_cast<float>(0.7 * std::sin(0.0271 * n) + 0.2 * std::cos(1.3 * n * n));
+      const double x = xf;
+      const double out = x * f.a0 + z1;
+      const double t = x * f.a1 + z2;
+      z1 = t - f.b1 * out;
+      z2 = x * f.a2 - f.b2 * out;
+      ASSERT_EQ(f.processSample(xf), static_cast<float>(out)) << type << " " << n;
+      ASSERT_EQ(f.z1, z1) << type << " " << n;
+      ASSERT_EQ(f.z2, z2) << type << " " << n;
+    }
+  }
+}
+
 TEST(Biquad, RetuningKeepsTheState) {
   Biquad running(kPeak, 0.05, 1.0, 6.0);
   for (int n = 0; n < 50; ++n) running.processSample(static_cast<float>(std::sin(0.3 * n)));

@@ -124,7 +124,7 @@ private:
 };
 
 // Attribute list of a message (heap object, deleted with its last reference).
-class HostAttributeList : public Vst::IAttributeList
+class HostAttributeList final : public Vst::IAttributeList
 {
 public:
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
@@ -154,7 +154,7 @@ private:
 };
 
 // A message with its id and attributes (heap object, deleted with its last reference).
-class HostMessage : public Vst::IMessage
+class HostMessage final : public Vst::IMessage
 {
 public:
   HostMessage();

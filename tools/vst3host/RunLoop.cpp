@@ -104,7 +104,7 @@ int RunLoop::runOnce(int timeoutMs)
 
   std::vector<pollfd> fds;
   for (const FdEntry& e : mFds)
-    if (e.alive)
+    if (e.alive && std::none_of(fds.begin(), fds.end(), [&](const pollfd& p) { return p.fd == e.fd; }))
       fds.push_back({e.fd, POLLIN, 0});
   const int ready = poll(fds.empty() ? nullptr : fds.data(), fds.size(), waitMs);
 

@@ -1,0 +1,84 @@
+// The Dremolin vocal effect: de-esser, dynamic EQ bands, circuit-model tone sections and
+// oversampled tape-colour saturation, as one plug-in class of the framework.
+//
+// Threads: the constructor runs on the thread that creates the instance (one at a time,
+// see MakePlug); OnParamChange on the audio thread (automation) and the main thread
+// (editor edits, state and preset restores), always with mMutex held by the caller;
+// ProcessDoubleReplacing on the audio thread under mMutex; Reset from setupProcessing.
+#pragma once
+
+#include "Coeffs/A553M.h"
+#include "Coeffs/Biquad.h"
+#include "Coeffs/H73.h"
+#include "Coeffs/Smooth.h"
+#include "Coeffs/VUClass.h"
+#include "IPlugExamples/Dremolin/BesselFilter.h"
+#include "platform/iplug/IPlugVST3.h"
+
+// Parameter indices; they are also the parameter ids the host sees.
+enum EParams
+{
+  kProcess = 0,
+  kOutput,
+  kDeEsser,
+  kBypass,
+  kOversample,
+  kNumParams
+};
+
+class Dremolin : public IPlugVST3
+{
+public:
+  explicit Dremolin(IPlugInstanceInfo instanceInfo);
+  ~Dremolin() override;
+
+  // Clears the four oversampling filter stages.
+  void Reset() override;
+  // Updates the DSP value that parameter paramIdx drives (takes mMutex).
+  void OnParamChange(int paramIdx) override;
+  // The per-sample signal chain on two input and two output channels.
+  void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
+
+private:
+  friend struct DremolinInspector;  // unit tests read the derived values
+
+  // The editor section of the constructor: the editor, its bitmaps and controls.
+  void CreateEditor();
+
+  ParamSmoother mBassSmoother;
+  ParamSmoother mTrebleSmoother;
+  double mProcess = 1.0;
+  double mOutputGain = 0.0;
+  double mDeEsser = 0.0;
+  double mDeEsserGain = 1.0;
+  double mBand350Gain = 1.0;
+  double mBand2750Gain = 1.0;
+  int mMeterIdx = -1;
+  Biquad mDeEsserDetector;
+  Biquad mDeEsserShelfL;
+  Biquad mDeEsserShelfR;
+  Biquad mBand350Detector;
+  Biquad mBand2750Detector;
+  Biquad mPeak350L;
+  Biquad mPeak350R;
+  Biquad mPeak2750L;
+  Biquad mPeak2750R;
+  VUClass mMeter;
+  H73 mH73WetL;
+  H73 mH73WetR;
+  H73 mH73DryL;
+  H73 mH73DryR;
+  A553M mA553MWetL;
+  A553M mA553MWetR;
+  A553M mA553MDryL;
+  A553M mA553MDryR;
+  int mOversampling = 4;
+  WDL_BesselFilterCoeffs mBesselL;
+  WDL_BesselFilterCoeffs mBesselR;
+  BesselFilterState mUpsampleL;
+  BesselFilterState mDownsampleL;
+  BesselFilterState mUpsampleR;
+  BesselFilterState mDownsampleR;
+  double mSaturatedL = 0.0;
+  double mSaturatedR = 0.0;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The plug-in's editor: its size and the function that makes an editor object for it.
+
+class IGraphics;
+class IPlugVST3;
+
+constexpr int kEditorWidth = 762;
+constexpr int kEditorHeight = 161;
+// The bundle whose resources hold the editor's bitmaps (on Linux: the bundle that holds the
+// loaded module).
+constexpr const char* kEditorBundleID = "com.Tarnwheel.vst3.Dremolin";
+
+// A new editor of that size and frame rate (0: 25 per second) for plug, with the bundle
+// identifier set. The plug-in's constructor builds its own editor and does not use this.
+IGraphics* MakeGraphics(IPlugVST3* plug, int width, int height, int fps);

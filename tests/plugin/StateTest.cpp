@@ -1,0 +1,201 @@
+// The 44-byte state through the edit controller, as hosts save and restore it, and what a
+// short, long, garbled or failing stream does.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "PluginFixture.h"
+
+namespace dremolin_test {
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+using StateTest = PluginTest;
+
+// Host-side bypass on through the processing call, as a host sends its bypass parameter.
+void SetHostBypass(vst3host::Plugin& plugin, bool on)
+{
+  vst3host::ParameterChanges changes;
+  changes.add(kHostBypassId, 0, on ? 1.0 : 0.0);
+  ASSERT_EQ(plugin.flush(vst3host::Plugin::Flush::kNullBuffers, &changes), kResultOk);
+}
+
+TEST_F(StateTest, RightAfterInitialisationTheStateIs44ZeroBytes)
+{
+  tresult r = kResultFalse;
+  const auto bytes = SaveControllerState(&r);
+  EXPECT_EQ(r, kResultOk);
+  EXPECT_EQ(bytes, std::vector<uint8_t>(44, 0));
+}
+
+TEST_F(StateTest, TheComponentsOwnStateCallsCarryNothing)
+{
+  vst3host::MemoryStream stream;
+  EXPECT_EQ(plugin->component()->getState(&stream), kNotImplemented);
+  EXPECT_TRUE(stream.data().empty());
+  vst3host::MemoryStream in(StateBytes({1, 12, 60, 1, 1}));
+  EXPECT_EQ(plugin->component()->setState(&in), kNotImplemented);
+  vst3host::MemoryStream in2(StateBytes({1, 12, 60, 1, 1}));
+  EXPECT_EQ(controller()->setComponentState(&in2), kNotImplemented);
+  EXPECT_EQ(SaveControllerState(), std::vector<uint8_t>(44, 0));
+}
+
+TEST_F(StateTest, SavedBytesAreTheRealValuesAndTheHostBypassFlag)
+{
+  Start();
+  vst3host::ParameterChanges changes;
+  changes.add(kProcessId, 0, 0.5);
+  changes.add(kOutputId, 0, 0.25);
+  changes.add(kDeEsserId, 0, 1.0);
+  changes.add(kBypassId, 0, 1.0);
+  changes.add(kOversampleId, 0, 0.7);
+  changes.add(kHostBypassId, 0, 0.9);
+  ASSERT_EQ(plugin->flush(vst3host::Plugin::Flush::kZeroChannels, &changes), kResultOk);
+  EXPECT_EQ(SaveControllerState(), StateBytes({0.25, -6.0, 60.0, 1.0, 1.0}, 4, 1));
+}
+
+// Restores the leading `size` bytes of a state over an instance whose values and host-side
+// bypass were set first to other values.
+struct TruncationRow
+{
+  int size;
+  tresult result;
+  int valuesApplied;   // leading parameters taken from the new state
+  bool bypassAfter;
+};
+
+TEST_F(StateTest, ShortAndLongStatesApplyWhatIsWhole)
+{
+  const std::vector<double> before = {0.5, 6.0, 30.0, 1.0, 1.0};
+  const std::vector<double> next = {0.25, -6.0, 10.0, 0.0, 0.0};
+  std::vector<uint8_t> nextBytes = StateBytes(next, 4, 0);
+  for (int i = 0; i < 56; ++i)
+    nextBytes.push_back(static_cast<uint8_t>(0xA5 ^ i));  // bytes past the state: ignored
+
+  const TruncationRow rows[] = {
+      {0, kResultFalse, 0, true},   {20, kResultFalse, 2, true}, {39, kResultFalse, 4, true},
+      {40, kResultOk, 5, false},    {43, kResultFalse, 5, true}, {44, kResultOk, 5, false},
+      {100, kResultOk, 5, false},
+  };
+  for (const TruncationRow& row : rows)
+  {
+    ASSERT_EQ(LoadControllerState(StateBytes(before, 4, 1)), kResultOk);
+    const std::vector<uint8_t> part(nextBytes.begin(), nextBytes.begin() + row.size);
+    EXPECT_EQ(LoadControllerState(part), row.result) << row.size << " bytes";
+    std::vector<double> expected = before;
+    for (int i = 0; i < row.valuesApplied; ++i)
+      expected[i] = next[i];
+    EXPECT_EQ(SaveControllerState(), StateBytes(expected, 4, row.bypassAfter ? 1 : 0))
+        << row.size << " bytes";
+  }
+}
+
+TEST_F(StateTest, ValuesOutOfRangeAreLimitedAndNotANumberBecomesTheDefault)
+{
+  struct Row
+  {
+    std::vector<double> in;
+    std::vector<double> stored;
+  };
+  const Row rows[] = {
+      {{-1.0, 20.0, 61.0, 2.0, -3.0}, {0.0, 12.0, 60.0, 1.0, 0.0}},
+      {{kNaN, kNaN, kNaN, kNaN, kNaN}, {0.0, 0.0, 0.0, 0.0, 0.0}},
+      {{kInf, -kInf, 1e308, -1e308, 0.5}, {1.0, -12.0, 60.0, 0.0, 0.5}},
+      {{0.123456789, -0.5, 59.999, 0.25, 0.75}, {0.123456789, -0.5, 59.999, 0.25, 0.75}},
+  };
+  for (const Row& row : rows)
+  {
+    ASSERT_EQ(LoadControllerState(StateBytes({0.5, 6.0, 30.0, 1.0, 1.0})), kResultOk);
+    EXPECT_EQ(LoadControllerState(StateBytes(row.in, 4, 0x7F7F7F7F)), kResultOk);
+    EXPECT_EQ(SaveControllerState(), StateBytes(row.stored, 4, 1));
+  }
+}
+
+TEST_F(StateTest, NullStreamsAreRefusedAndChangeNothing)
+{
+  ASSERT_EQ(LoadControllerState(StateBytes({0.5, 6.0, 30.0, 1.0, 1.0}, 4, 1)), kResultOk);
+  EXPECT_EQ(controller()->setState(nullptr), kInvalidArgument);
+  EXPECT_EQ(controller()->getState(nullptr), kInvalidArgument);
+  EXPECT_EQ(SaveControllerState(), StateBytes({0.5, 6.0, 30.0, 1.0, 1.0}, 4, 1));
+}
+
+TEST_F(StateTest, AStreamThatRefusesTheBytesIsAFailedSave)
+{
+  vst3host::MemoryStream refusing;
+  refusing.setRefuseWrites(true);
+  EXPECT_EQ(controller()->getState(&refusing), kResultFalse);
+}
+
+TEST_F(StateTest, AFailingFlagReadKeepsTheValuesAndTheBypass)
+{
+  SetHostBypass(*plugin, true);
+  vst3host::MemoryStream stream(StateBytes({1.0, 12.0, 60.0, 0.0, 1.0}, 0));
+  stream.setShortReadResult(kResultFalse);
+  EXPECT_EQ(controller()->setState(&stream), kResultFalse);
+  EXPECT_EQ(SaveControllerState(), StateBytes({1.0, 12.0, 60.0, 0.0, 1.0}, 4, 1));
+}
+
+TEST_F(StateTest, SaveLoadSaveGivesTheSameBytesAndLoadingTwiceChangesNothing)
+{
+  Start(2, true);
+  vst3host::ParameterChanges changes;
+  changes.add(kProcessId, 0, 0.37);
+  changes.add(kOutputId, 0, 0.61);
+  changes.add(kDeEsserId, 0, 0.2);
+  changes.add(kOversampleId, 0, 1.0);
+  changes.add(kHostBypassId, 0, 1.0);
+  ASSERT_EQ(plugin->flush(vst3host::Plugin::Flush::kNullBuffers, &changes), kResultOk);
+  const vst3host::State saved = plugin->saveState();
+  ASSERT_EQ(saved.controllerResult, kResultOk);
+  ASSERT_EQ(saved.controller.size(), 44u);
+
+  std::string error;
+  auto other = vst3host::Plugin::createEffect(module, error);
+  ASSERT_TRUE(other) << error;
+  vst3host::StartOptions options;  // 32-bit this time
+  ASSERT_TRUE(other->start(options, error)) << error;
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    const vst3host::LoadStateResult loaded = other->loadState(saved);
+    EXPECT_EQ(loaded.controller, kResultOk);
+    const vst3host::State again = other->saveState();
+    EXPECT_EQ(again.controller, saved.controller) << "pass " << pass;
+  }
+  for (ParamID id : {ParamID(kProcessId), ParamID(kOutputId), ParamID(kDeEsserId), ParamID(kBypassId),
+                     ParamID(kOversampleId), kHostBypassId})
+    EXPECT_EQ(other->getNormalized(id), plugin->getNormalized(id)) << id;
+}
+
+TEST_F(StateTest, TheHostBypassSurvivesSaveLoadAndANewSetUp)
+{
+  Start();
+  SetHostBypass(*plugin, true);
+  const vst3host::State saved = plugin->saveState();
+
+  std::string error;
+  auto other = vst3host::Plugin::createEffect(module, error);
+  ASSERT_TRUE(other) << error;
+  other->loadState(saved);  // before any set-up, as hosts restore a project
+  vst3host::StartOptions options;
+  ASSERT_TRUE(other->start(options, error)) << error;
+  EXPECT_EQ(other->getNormalized(kHostBypassId), 1.0);
+
+  // A bypassed instance hands its input on untouched.
+  const auto signal = TestSignal(256, 0);
+  std::vector<float> l(signal.begin(), signal.end()), r(l), outL(256), outR(256);
+  float* in[2] = {l.data(), r.data()};
+  float* out[2] = {outL.data(), outR.data()};
+  ASSERT_EQ(other->process(in, out, 256), kResultOk);
+  EXPECT_EQ(outL, l);
+  EXPECT_EQ(outR, r);
+
+  // Another block size or rate keeps the bypass the host set and saved.
+  other->stop();
+  ASSERT_EQ(other->setupProcessing(96000.0, 1024, false), kResultOk);
+  EXPECT_EQ(other->getNormalized(kHostBypassId), 1.0);
+}
+
+} // namespace
+} // namespace dremolin_test
