@@ -2,7 +2,6 @@
 // the recursive all-pole stage with its flush of tiny and non-finite outputs.
 #include "BesselFilter.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -96,14 +95,6 @@ double BesselFilterState::Process(double x, const WDL_BesselFilterCoeffs& set)
     mHist[k] = mHist[k - 1];
   mHist[0] = Flush(y);
   return mHist[0];
-}
-
-bool BesselFilterState::IsSound() const
-{
-  bool sound = true;
-  for (double h : mHist)
-    sound &= std::fabs(h) <= FLT_MAX;
-  return sound;
 }
 
 void BesselFilterState::Reset()

@@ -5,6 +5,9 @@
 // allocate nothing; they may be used on any thread, one thread at a time.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
+
 // Number of poles of the design and number of stored past outputs of a stage.
 constexpr int kBesselOrder = 10;
 constexpr int kBesselHistory = kBesselOrder + 1;
@@ -42,7 +45,13 @@ struct BesselFilterState
   // that outputs flushed to zero in a row (a run of non-finite input) make the history grow
   // until it overflows, and the flushed overflows then keep it near the top of the double
   // range for good. The owner resets a stage that is no longer sound.
-  bool IsSound() const;
+  bool IsSound() const
+  {
+    bool sound = true;
+    for (double h : mHist)
+      sound &= std::fabs(h) <= FLT_MAX;
+    return sound;
+  }
 
   // Keeps y when its magnitude is at least 2^-54 and finite; turns both zeros, smaller
   // magnitudes (subnormals included), infinities and NaNs into +0.0.

@@ -60,13 +60,16 @@ void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFr
 
   // Per block: the three band views with their frame constants, then the detectors in
   // their set-up order, then the oversampling filters' design.
+  auto control = [this](DynamicBandIndex b) {
+    return kDynamicBandRows[b].thresholdControl == kThresholdFromDeEsser ? mDeEsser : mProcess;
+  };
   DynamicBand bands[kNumDynamicBands] = {
-    DynamicBand(kDynamicBandRows[kDeEsserBand], SR, mDeEsser, mDeEsserDetector, mDeEsserShelfL,
-                mDeEsserShelfR, mDeEsserGain),
-    DynamicBand(kDynamicBandRows[kBand350], SR, mProcess, mBand350Detector, mPeak350L, mPeak350R,
-                mBand350Gain),
-    DynamicBand(kDynamicBandRows[kBand2750], SR, mProcess, mBand2750Detector, mPeak2750L,
-                mPeak2750R, mBand2750Gain),
+    DynamicBand(kDynamicBandRows[kDeEsserBand], SR, control(kDeEsserBand), mDeEsserDetector,
+                mDeEsserShelfL, mDeEsserShelfR, mDeEsserGain),
+    DynamicBand(kDynamicBandRows[kBand350], SR, control(kBand350), mBand350Detector, mPeak350L,
+                mPeak350R, mBand350Gain),
+    DynamicBand(kDynamicBandRows[kBand2750], SR, control(kBand2750), mBand2750Detector,
+                mPeak2750L, mPeak2750R, mBand2750Gain),
   };
   for (DynamicBandIndex b : kDetectorSetupOrder)
     bands[b].SetupDetector();
@@ -90,7 +93,9 @@ void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFr
 
   H73* const treble[4] = {&mH73WetL, &mH73WetR, &mH73DryL, &mH73DryR};
   A553M* const bass[4] = {&mA553MWetL, &mA553MWetR, &mA553MDryL, &mA553MDryR};
-  BesselFilterState* const stages[4] = {&mUpsampleL, &mDownsampleL, &mUpsampleR, &mDownsampleR};
+  // Only the up stages can go unsound: the down stages are fed the saturation curve's values,
+  // which are bounded.
+  BesselFilterState* const upStages[2] = {&mUpsampleL, &mUpsampleR};
 
   for (int k = 0; k < nFrames; ++k)
   {
@@ -142,7 +147,7 @@ void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFr
     // any history of the chain unsound for good. One cheap test per frame; when it trips,
     // what went bad is cleared.
     bool sound = bands[0].IsFinite() & bands[1].IsFinite() & bands[2].IsFinite();
-    for (const BesselFilterState* stage : stages)
+    for (const BesselFilterState* stage : upStages)
       sound &= stage->IsSound();
     for (const H73* section : treble)
       sound &= HistorySound(*section);
@@ -153,7 +158,7 @@ void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFr
     {
       for (DynamicBand& band : bands)
         band.ClearNonFinite();
-      for (BesselFilterState* stage : stages)
+      for (BesselFilterState* stage : upStages)
         if (!stage->IsSound())
           stage->Reset();
       for (H73* section : treble)

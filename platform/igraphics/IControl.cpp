@@ -44,8 +44,10 @@ void IControl::SetValueFromPlug(double value)
 {
   if (value != value)
     return;
+  // A plain load first: after the first value this is one read, no locked instruction.
   int expected = 0;
-  if (mDefaultState.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+  if (mDefaultState.load(std::memory_order_acquire) == 0 &&
+      mDefaultState.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
     mDefaultValue.store(value, std::memory_order_relaxed);
     mDefaultState.store(2, std::memory_order_release);
   }

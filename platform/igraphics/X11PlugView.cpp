@@ -110,6 +110,8 @@ X11PlugView::~X11PlugView()
 
 void X11PlugView::GraphicsGone()
 {
+  // The plug-in is going away too: no gesture is ended on it any more.
+  mPressedButton = 0;
   CloseWindow();
   mGraphics = nullptr;
 }
@@ -416,8 +418,15 @@ void X11PlugView::HandleEvent(XEvent& ev)
     case MotionNotify: {
       if (!mPressedButton)
         break;
-      // Only the latest position counts; the drag works on the distance moved since the last.
-      while (XCheckTypedWindowEvent(mDisplay, mWindow, MotionNotify, &ev)) {
+      // Motion queued right behind this one is folded into it: the drag works on the
+      // distance moved since the last position, so nothing is lost. Only directly following
+      // motion counts, so that no motion jumps ahead of a release or a press.
+      while (XPending(mDisplay) > 0) {
+        XEvent next;
+        XPeekEvent(mDisplay, &next);
+        if (next.type != MotionNotify || next.xany.window != mWindow)
+          break;
+        XNextEvent(mDisplay, &ev);
       }
       mGraphics->OnMouseDrag(ev.xmotion.x, ev.xmotion.y, ModFromState(ev.xmotion.state, 0));
       break;

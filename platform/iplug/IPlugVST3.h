@@ -80,7 +80,8 @@ public:
   Steinberg::uint32 PLUGIN_API getLatencySamples() override;
   // Main, while inactive, no lock: sample sizes other than 32 and 64 bits answer kResultFalse
   // and a sample rate that is not a positive number kInvalidArgument (nothing changes);
-  // else stores the rate and block size (resizing the scratch buffers) and calls Reset.
+  // else stores the rate and block size (resizing the scratch buffers) and calls Reset. The
+  // host-side bypass stays as the host set it.
   Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
   // Audio thread, mMutex held throughout: applies the last point of every changed
   // parameter's queue, then runs the block (see IPlugBase::ProcessBlock). A block without

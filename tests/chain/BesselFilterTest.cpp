@@ -22,6 +22,8 @@ struct DesignCase
   double coeffs[kBesselOrder];
 };
 
+void PrintTo(const DesignCase& c, std::ostream* os) { *os << "alpha " << c.alpha; }
+
 // Published figures of the design, 5 significant digits.
 const DesignCase kDesigns[] = {
   {0.05, 0.0015785,
@@ -74,6 +76,8 @@ struct CornerCase
   double nyquistLossDb; // loss at half the host rate
 };
 
+void PrintTo(const CornerCase& c, std::ostream* os) { *os << c.factor << "x"; }
+
 class BesselCorner : public ::testing::TestWithParam<CornerCase> {};
 
 TEST_P(BesselCorner, CornerAndLossAtHalfTheHostRate)
@@ -121,6 +125,8 @@ struct FlushCase
   double in;
   bool passes;
 };
+
+void PrintTo(const FlushCase& c, std::ostream* os) { *os << c.name; }
 
 const FlushCase kFlushCases[] = {
   {"one", 1.0, true},

@@ -55,6 +55,8 @@ struct OracleCase
   int blockSize;
 };
 
+void PrintTo(const OracleCase& c, std::ostream* os) { *os << c.name; }
+
 const OracleCase kOracleCases[] = {
   {"64-bit, defaults", Buffering::k64Separate, 44100.0, {}, {}, 512},
   {"64-bit in place, de-esser, 16x", Buffering::k64InPlace, 48000.0, {0.5, 0.75, 0.75, 0, 1}, {0.5, 0.75, 0.75, 0, 1}, 480},
@@ -206,6 +208,11 @@ struct ResponseCase
   double publishedPhase;
 };
 
+void PrintTo(const ResponseCase& c, std::ostream* os)
+{
+  *os << c.freq << " Hz, Process " << c.process << ", " << c.factor << "x";
+}
+
 const ResponseCase kResponses[] = {
   {1000.0, 0.0, 4, 1.105, 0.4},  {1000.0, 1.0, 4, 1.372, -4.2}, {5000.0, 0.0, 4, 0.894, -4.9},
   {5000.0, 1.0, 4, 0.0, 0.0},    {1000.0, 0.0, 16, 1.086, -1.4}, {1000.0, 1.0, 16, 1.337, -7.2},
@@ -262,6 +269,8 @@ struct BurstCase
   double value;
   bool use64;
 };
+
+void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
 
 const BurstCase kBursts[] = {
   {"NaN 64", kNaN, true},         {"+inf 64", kInf, true},    {"-inf 64", -kInf, true},

@@ -318,6 +318,8 @@ struct OracleCase
   int blockSize;
 };
 
+void PrintTo(const OracleCase& c, std::ostream* os) { *os << c.name; }
+
 const OracleCase kOracleCases[] = {
   {"defaults", 44100.0, {}, {}, 512},
   {"process 1, 16x", 44100.0, {1.0, 0.0, 0.0, 0.0, 1.0}, {1.0, 0.0, 0.0, 0.0, 1.0}, 333},
@@ -391,6 +393,8 @@ struct BurstCase
   const char* name;
   double value;
 };
+
+void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
 
 const BurstCase kBursts[] = {
   {"NaN", kNaN}, {"+inf", kInf}, {"-inf", -kInf}, {"+1e300", 1e300}, {"-1e300", -1e300},

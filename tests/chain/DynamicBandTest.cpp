@@ -70,6 +70,8 @@ struct RateCase
   int samplesFromHalfToOne;
 };
 
+void PrintTo(const RateCase& c, std::ostream* os) { *os << "band " << c.band; }
+
 class BandRates : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(BandRates, AttackAndReleaseAt44k1)
@@ -129,6 +131,11 @@ struct ThresholdCase
   double thr;
   double tolerance;
 };
+
+void PrintTo(const ThresholdCase& c, std::ostream* os)
+{
+  *os << "band " << c.band << ", De-Esser " << c.deEsser << ", Process " << c.process;
+}
 
 class BandThreshold : public ::testing::TestWithParam<ThresholdCase> {};
 
@@ -216,6 +223,8 @@ struct SteadyCase
   double lo[kNumDynamicBands];
   double hi[kNumDynamicBands];
 };
+
+void PrintTo(const SteadyCase& c, std::ostream* os) { *os << c.name; }
 
 class BandSteadyState : public ::testing::TestWithParam<SteadyCase> {};
 

@@ -114,9 +114,9 @@ TEST(BlockGlue, BlocksLongerThanTheScratchAreProcessedInPieces)
   for (bool is64 : {true, false})
   {
     GluePlug plug;
-    plug.SetBlockSize(100);  // the scratch then holds kMinScratchFrames..kMaxScratchFrames
-    const int frames = 3 * IPlugBase::kMaxScratchFrames + 17;
+    // A host that announces blocks longer than the scratch may hold.
     plug.SetBlockSize(IPlugBase::kMaxScratchFrames * 4);
+    const int frames = 3 * IPlugBase::kMaxScratchFrames + 17;
     if (is64)
     {
       Buffers<double> in(1, frames), out(1, frames);

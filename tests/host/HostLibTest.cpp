@@ -103,6 +103,8 @@ struct ProcessCase
   bool inPlace;
 };
 
+void PrintTo(const ProcessCase& c, std::ostream* os) { *os << c.name; }
+
 class HostLibProcess : public ::testing::TestWithParam<ProcessCase>
 {
 };

@@ -29,6 +29,8 @@ struct ZamCase
   double plain;
 };
 
+void PrintTo(const ZamCase& c, std::ostream* os) { *os << c.bundle; }
+
 class ThirdParty : public ::testing::TestWithParam<ZamCase>
 {
 };

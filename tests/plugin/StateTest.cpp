@@ -197,5 +197,20 @@ TEST_F(StateTest, TheHostBypassSurvivesSaveLoadAndANewSetUp)
   EXPECT_EQ(other->getNormalized(kHostBypassId), 1.0);
 }
 
+TEST_F(StateTest, ControllerCallsComingFirstAreKeptThroughTheComponentsCalls)
+{
+  // A fresh instance: the edit controller is restored and edited before the component hears
+  // of the state and before any processing set-up.
+  const auto bytes = StateBytes({0.64, -3.0, 12.5, 1.0, 0.0}, 4, 1);
+  ASSERT_EQ(LoadControllerState(bytes), kResultOk);
+  EXPECT_EQ(controller()->setParamNormalized(kOversampleId, 1.0), kResultOk);
+  vst3host::MemoryStream componentState;
+  EXPECT_EQ(plugin->component()->setState(&componentState), kNotImplemented);
+  vst3host::MemoryStream componentState2;
+  EXPECT_EQ(controller()->setComponentState(&componentState2), kNotImplemented);
+  Start(1, true);
+  EXPECT_EQ(SaveControllerState(), StateBytes({0.64, -3.0, 12.5, 1.0, 1.0}, 4, 1));
+}
+
 } // namespace
 } // namespace dremolin_test

@@ -48,7 +48,11 @@ int runState(const Args& args)
     State st;
     if (!readStateFile(args[1], st, error))
       return failure(error);
-XX && verb != "load")
+    printHex("component", -2, st.component);
+    printHex("controller", -2, st.controller);
+    return 0;
+  }
+  if (verb != "save" && verb != "load")
     return usageError("state", "unknown action '" + verb + "'");
   if (args.size() < 3)
     return usageError("state", verb + " wants BUNDLE FILE");
