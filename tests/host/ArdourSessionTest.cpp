@@ -1,0 +1,227 @@
+// A whole Ardour session, headless (ardour-lua on the dummy audio backend): a track with
+// Dremolin, settings changed, saved, and loaded again in a new process. Checks that the
+// settings travel in the plug-in state Ardour keeps (its edit-controller part) and come
+// back from it, not from Ardour's own copy of the parameter values.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string run(const std::string& cmd, int& status)
+{
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (p == nullptr) {
+    status = -1;
+    return out;
+  }
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+    out.append(buf, n);
+  status = pclose(p);
+  return out;
+}
+
+bool writeFile(const std::string& path, const std::string& text)
+{
+  std::ofstream f(path);
+  f << text;
+  return bool(f);
+}
+
+std::string readFile(const std::string& path)
+{
+  std::ifstream f(path);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string replaceAll(std::string s, const std::string& from, const std::string& to)
+{
+  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+  return s;
+}
+
+std::vector<unsigned char> base64(const std::string& text)
+{
+  std::vector<unsigned char> out;
+  unsigned value = 0;
+  int bits = 0;
+  for (char c : text) {
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+') v = 62;
+    else if (c == '/') v = 63;
+    else continue;
+    value = (value << 6) | unsigned(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<unsigned char>(value >> bits));
+    }
+  }
+  return out;
+}
+
+template <typename T>
+T readLE(const std::vector<unsigned char>& b, std::size_t at)
+{
+  T v{};
+  if (at + sizeof(T) <= b.size())
+    std::memcpy(&v, b.data() + at, sizeof(T));
+  return v;
+}
+
+// The chunk list of a saved VST 3 state ("VST3", version, class id, list offset; "List",
+// count, then id / offset / size per entry): the bytes of entry id, or empty.
+std::vector<unsigned char> chunkEntry(const std::vector<unsigned char>& blob, const char* id)
+{
+  if (blob.size() < 48 || std::memcmp(blob.data(), "VST3", 4) != 0)
+    return {};
+  const auto list = static_cast<std::size_t>(readLE<int64_t>(blob, 40));
+  if (list + 8 > blob.size() || std::memcmp(blob.data() + list, "List", 4) != 0)
+    return {};
+  const int32_t count = readLE<int32_t>(blob, list + 4);
+  for (int32_t i = 0; i < count; ++i) {
+    const std::size_t e = list + 8 + std::size_t(i) * 20;
+    if (e + 20 > blob.size())
+      break;
+    if (std::memcmp(blob.data() + e, id, 4) != 0)
+      continue;
+    const auto off = static_cast<std::size_t>(readLE<int64_t>(blob, e + 4));
+    const auto size = static_cast<std::size_t>(readLE<int64_t>(blob, e + 12));
+    if (off + size > blob.size())
+      return {};
+    return std::vector<unsigned char>(blob.begin() + long(off), blob.begin() + long(off + size));
+  }
+  return {};
+}
+
+const char* const kPrelude = R"lua(
+for b in AudioEngine:available_backends():iter() do end
+assert(AudioEngine:set_backend("None (Dummy)", "", ""), "no dummy backend")
+)lua";
+
+const char* const kCreate = R"lua(
+assert(create_session("@SESSION@", "s", 48000), "cannot create the session")
+local tr = Session:new_audio_track(2, 2, nil, 1, "Voice", ARDOUR.PresentationInfo.max_order,
+                                   ARDOUR.TrackMode.Normal, true):front()
+local p = ARDOUR.LuaAPI.new_plugin(Session, "Dremolin", ARDOUR.PluginType.VST3, "")
+assert(not p:isnil(), "Ardour does not know Dremolin")
+assert(tr:add_processor_by_index(p, 0, nil, true) == 0, "cannot add the plug-in")
+local pi = p:to_insert()
+local plug = pi:plugin(0)
+local wanted = { ["Output"] = -6.5, ["De-Esser"] = 30, ["Oversample"] = 1 }
+for i = 0, plug:parameter_count() - 1 do
+  local v = wanted[plug:parameter_label(i)]
+  if v then assert(ARDOUR.LuaAPI.set_plugin_insert_param(pi, i, v)) end
+end
+assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save")
+print("SAVED")
+close_session()
+)lua";
+
+const char* const kLoad = R"lua(
+assert(load_session("@SESSION@", "s"), "cannot load the session")
+for r in Session:get_routes():iter() do
+  local proc = r:nth_plugin(0)
+  if not proc:isnil() then
+    local pi = proc:to_insert()
+    local plug = pi:plugin(0)
+    for i = 0, plug:parameter_count() - 1 do
+      print("VALUE " .. plug:parameter_label(i) .. "=" ..
+            tostring(ARDOUR.LuaAPI.get_plugin_insert_param(pi, i, false)))
+    end
+  end
+end
+close_session()
+)lua";
+
+TEST(ArdourSession, KeepsDremolinsSettingsInTheControllerState)
+{
+#ifndef DREMOLIN_BUNDLE
+  GTEST_SKIP() << "the Dremolin bundle is not part of this build";
+#else
+  struct stat st;
+  if (std::string(ARDOUR_LUA).empty() || stat(ARDOUR_LUA, &st) != 0 ||
+      std::string(ARDOUR_VST3_SCANNER).empty())
+    GTEST_SKIP() << "Ardour's Lua tool or scanner is not installed (Debian package ardour)";
+
+  char tmpl[] = "/tmp/ardour-session-XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  const std::string home = tmpl;
+  const std::string session = home + "/session";
+  int status = 0;
+  // A private home: the bundle in ~/.vst3, the dummy backend shown, a fresh plug-in cache
+  // made by Ardour's own scanner.
+  run("mkdir -p '" + home + "/.vst3' '" + home + "/.config/ardour7' '" + home +
+          "/.config/ardour8' && cp -r '" DREMOLIN_BUNDLE "' '" + home + "/.vst3/'",
+      status);
+  ASSERT_EQ(0, status);
+  const std::string config = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour><Config>"
+                             "<Option name=\"hide-dummy-backend\" value=\"0\"/>"
+                             "</Config></Ardour>\n";
+  ASSERT_TRUE(writeFile(home + "/.config/ardour7/config", config));
+  ASSERT_TRUE(writeFile(home + "/.config/ardour8/config", config));
+  const std::string env = "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' " +
+                          "XDG_CACHE_HOME='" + home + "/.cache' ";
+  const std::string scanner = ARDOUR_VST3_SCANNER;
+  const std::string out = run(env + "LD_LIBRARY_PATH='" + scanner.substr(0, scanner.rfind('/')) +
+                                  "' '" + scanner + "' -q '" + home + "/.vst3/Dremolin.vst3' 2>&1",
+                              status);
+  ASSERT_EQ(0, status) << out;
+
+  auto lua = [&](const char* body, const std::string& name) {
+    const std::string script = home + "/" + name + ".lua";
+    EXPECT_TRUE(writeFile(script, std::string(kPrelude) + replaceAll(body, "@SESSION@", session)));
+    return run(env + "timeout 120 '" ARDOUR_LUA "' '" + script + "' 2>&1", status);
+  };
+
+  const std::string created = lua(kCreate, "create");
+  ASSERT_EQ(0, status) << created;
+  ASSERT_NE(std::string::npos, created.find("SAVED")) << created;
+
+  // The saved state: Ardour's chunk list with the controller's 44 bytes.
+  std::string xml = readFile(session + "/s.ardour");
+  const std::size_t c0 = xml.find("<chunk>"), c1 = xml.find("</chunk>");
+  ASSERT_NE(std::string::npos, c0) << "no plug-in state in the session";
+  const std::vector<unsigned char> blob = base64(xml.substr(c0 + 7, c1 - c0 - 7));
+  const std::vector<unsigned char> controller = chunkEntry(blob, "Cont");
+  ASSERT_EQ(44u, controller.size());
+  EXPECT_NEAR(-6.5, readLE<double>(controller, 8), 1e-9);   // Output
+  EXPECT_NEAR(30.0, readLE<double>(controller, 16), 1e-9);  // De-Esser
+  EXPECT_EQ(1.0, readLE<double>(controller, 32));           // Oversample
+  std::printf("component part in the session: %zu bytes\n", chunkEntry(blob, "Comp").size());
+
+  // Ardour's own copy of the values says otherwise now; the state must win.
+  xml = replaceAll(xml, "<Port id=\"1\" value=\"-6.5\"/>", "<Port id=\"1\" value=\"3\"/>");
+  xml = replaceAll(xml, "<Port id=\"2\" value=\"30\"/>", "<Port id=\"2\" value=\"10\"/>");
+  ASSERT_TRUE(writeFile(session + "/s.ardour", xml));
+
+  const std::string loaded = lua(kLoad, "load");
+  ASSERT_EQ(0, status) << loaded;
+  EXPECT_NE(std::string::npos, loaded.find("VALUE Output=-6.5")) << loaded;
+  EXPECT_NE(std::string::npos, loaded.find("VALUE De-Esser=30.0")) << loaded;
+  EXPECT_NE(std::string::npos, loaded.find("VALUE Oversample=1.0")) << loaded;
+
+  run("rm -rf '" + home + "'", status);
+#endif
+}
+
+} // namespace
