@@ -36,7 +36,8 @@ namespace Steinberg {
 // executable, say).
 const std::string& ModuleBundlePath();
 
-// The handle given to the first ModuleEntry, or null outside an entry. Main thread.
+// The handle given to the first ModuleEntry, or null outside an entry. Main thread. Defined
+// with ModuleEntry (vst3_module), so only inside the plug-in's shared object.
 void* ModuleHandle();
 
 } // namespace Steinberg

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,7 +173,7 @@ TEST(ArdourSession, KeepsDremolinsSettingsInTheControllerState)
   // A private home: the bundle in ~/.vst3, the dummy backend shown, a fresh plug-in cache
   // made by Ardour's own scanner.
   run("mkdir -p '" + home + "/.vst3' '" + home + "/.config/ardour7' '" + home +
-          "/.config/ardour8' && cp -r '" DREMOLIN_BUNDLE "' '" + home + "/.vst3/'",
+          "/.config/ardour8' && cp -r '" DREMOLIN_BUNDLE "' '" + home + "/.vst3/' && find '" + home + "/.vst3' -exec touch -d '1 hour ago' {} +",
       status);
   ASSERT_EQ(0, status);
   const std::string config = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour><Config>"
@@ -179,8 +181,7 @@ TEST(ArdourSession, KeepsDremolinsSettingsInTheControllerState)
                              "</Config></Ardour>\n";
   ASSERT_TRUE(writeFile(home + "/.config/ardour7/config", config));
   ASSERT_TRUE(writeFile(home + "/.config/ardour8/config", config));
-  const std::string env = "HOME='" + home + "' XDG_CONFIG_HOME='" + home + "/.config' " +
-                          "XDG_CACHE_HOME='" + home + "/.cache' ";
+  const std::string env = "env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME='" + home + "' ";
   const std::string scanner = ARDOUR_VST3_SCANNER;
   const std::string out = run(env + "LD_LIBRARY_PATH='" + scanner.substr(0, scanner.rfind('/')) +
                                   "' '" + scanner + "' -q '" + home + "/.vst3/Dremolin.vst3' 2>&1",
@@ -204,21 +205,32 @@ TEST(ArdourSession, KeepsDremolinsSettingsInTheControllerState)
   const std::vector<unsigned char> blob = base64(xml.substr(c0 + 7, c1 - c0 - 7));
   const std::vector<unsigned char> controller = chunkEntry(blob, "Cont");
   ASSERT_EQ(44u, controller.size());
-  EXPECT_NEAR(-6.5, readLE<double>(controller, 8), 1e-9);   // Output
-  EXPECT_NEAR(30.0, readLE<double>(controller, 16), 1e-9);  // De-Esser
+  EXPECT_NEAR(-6.5, readLE<double>(controller, 8), 1e-5);   // Output (Ardour sends floats)
+  EXPECT_NEAR(30.0, readLE<double>(controller, 16), 1e-5);  // De-Esser
   EXPECT_EQ(1.0, readLE<double>(controller, 32));           // Oversample
   std::printf("component part in the session: %zu bytes\n", chunkEntry(blob, "Comp").size());
 
   // Ardour's own copy of the values says otherwise now; the state must win.
-  xml = replaceAll(xml, "<Port id=\"1\" value=\"-6.5\"/>", "<Port id=\"1\" value=\"3\"/>");
-  xml = replaceAll(xml, "<Port id=\"2\" value=\"30\"/>", "<Port id=\"2\" value=\"10\"/>");
-  ASSERT_TRUE(writeFile(session + "/s.ardour", xml));
+  const std::string tampered =
+      std::regex_replace(std::regex_replace(xml, std::regex("<Port id=\"1\" value=\"[^\"]*\"/>"),
+                                            "<Port id=\"1\" value=\"3\"/>"),
+                         std::regex("<Port id=\"2\" value=\"[^\"]*\"/>"),
+                         "<Port id=\"2\" value=\"10\"/>");
+  ASSERT_NE(std::string::npos, tampered.find("<Port id=\"1\" value=\"3\"/>")) << xml;
+  ASSERT_NE(std::string::npos, tampered.find("<Port id=\"2\" value=\"10\"/>")) << xml;
+  ASSERT_TRUE(writeFile(session + "/s.ardour", tampered));
 
   const std::string loaded = lua(kLoad, "load");
   ASSERT_EQ(0, status) << loaded;
-  EXPECT_NE(std::string::npos, loaded.find("VALUE Output=-6.5")) << loaded;
-  EXPECT_NE(std::string::npos, loaded.find("VALUE De-Esser=30.0")) << loaded;
-  EXPECT_NE(std::string::npos, loaded.find("VALUE Oversample=1.0")) << loaded;
+  // "VALUE <label>=<plain value>" per parameter.
+  auto value = [&loaded](const std::string& label) {
+    const std::string key = "VALUE " + label + "=";
+    const std::size_t at = loaded.find(key);
+    return at == std::string::npos ? -1e9 : std::strtod(loaded.c_str() + at + key.size(), nullptr);
+  };
+  EXPECT_NEAR(-6.5, value("Output"), 1e-4) << loaded;
+  EXPECT_NEAR(30.0, value("De-Esser"), 1e-4) << loaded;
+  EXPECT_NEAR(1.0, value("Oversample"), 1e-4) << loaded;
 
   run("rm -rf '" + home + "'", status);
 #endif

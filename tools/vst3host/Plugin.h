@@ -23,9 +23,14 @@
 // ModuleExit and dlcloses when its last owner goes.
 //
 // Every raw interface is public so a test can call anything directly. Methods answer the
-// plug-in's own result code unless said otherwise. Threads: all calls on one thread, except
-// process / flush / processData, which a test may call on a second ("audio") thread while the
-// first keeps to main-thread calls.
+// plug-in's own result code unless said otherwise.
+//
+// Threads: all calls on one thread, except process / flush / processData, which a test may
+// call on a second ("audio") thread while the first keeps to main-thread calls. The
+// host-side queue behind setParameter / pendingChanges, outputChanges and processContext
+// belong to the processing side: while another thread processes, edit through
+// controller()->setParamNormalized and hand process a ParameterChanges of the audio thread's
+// own.
 
 #include <memory>
 #include <string>
