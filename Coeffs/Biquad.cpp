@@ -58,6 +58,10 @@ void Biquad::setBiquad(int type_, double Fc_, double Q_, double peakGain_) {
 void Biquad::calcBiquad() {
   const double V = std::pow(10.0, std::fabs(peakGain) / 20.0);
   const double K = std::tan(kPi * Fc);
+  calcBiquad(V, K);
+}
+
+void Biquad::calcBiquad(double V, double K) {
   if (type < kLowpass || type > kHighShelf) return;
 
   const double KK = K * K;

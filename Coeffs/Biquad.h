@@ -46,6 +46,9 @@ public:
   // For kPeak, kLowShelf and kHighShelf a negative peakGain selects the cut form, whose
   // transfer function is the reciprocal of the boost form's at +|peakGain|.
   void calcBiquad();
+  // The same computation with V = 10^(|peakGain|/20) and K = tan(pi Fc) already evaluated
+  // (by those expressions), for callers that keep K while only the gain changes.
+  void calcBiquad(double V, double K);
 
   int type;       // a BiquadType value
   double a0;

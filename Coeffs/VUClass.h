@@ -7,12 +7,25 @@
 #ifndef COEFFS_VUCLASS_H
 #define COEFFS_VUCLASS_H
 
+#include <cmath>
+
 class VUClass {
 public:
   VUClass();
 
   // One step towards |input|; returns the new level.
   double Process(double input, double sampleRate);
+
+  // The step's coefficient for a sample rate, and one step with it: Process(input, rate)
+  // is ProcessWithCoeff(input, Coeff(rate)), so a caller may evaluate Coeff once per block.
+  static double Coeff(double sampleRate);
+  double ProcessWithCoeff(double input, double c) {
+    const double x = std::fabs(input);
+    // An input equal to the level, or a NaN on either side, takes the falling target.
+    const double t = (x > level) ? x * 1.0125 : x * 0.9875;
+    level = c * (level - t) + t;
+    return level;
+  }
 
   double level;  // the smoothed level, also the last value returned
 };

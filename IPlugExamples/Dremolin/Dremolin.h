@@ -13,6 +13,7 @@
 #include "Coeffs/Smooth.h"
 #include "Coeffs/VUClass.h"
 #include "IPlugExamples/Dremolin/BesselFilter.h"
+#include "IPlugExamples/Dremolin/ChainCache.h"
 #include "platform/iplug/IPlugVST3.h"
 
 // Parameter indices; they are also the parameter ids the host sees.
@@ -81,4 +82,5 @@ private:
   BesselFilterState mDownsampleR;
   double mSaturatedL = 0.0;
   double mSaturatedR = 0.0;
+  DremolinChainCache mChainCache;
 };

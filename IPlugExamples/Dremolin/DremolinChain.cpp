@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "ChainCache.h"
 #include "Dremolin.h"
 #include "DynamicBand.h"
 #include "TapeColorStage.h"
@@ -57,6 +58,7 @@ inline bool BypassOn(double value)
 void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames)
 {
   const double SR = GetSampleRate();
+  DremolinChainCache& cache = mChainCache;
 
   // Per block: the three band views with their frame constants, then the detectors in
   // their set-up order, then the oversampling filters' design.
@@ -65,18 +67,27 @@ void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFr
   };
   DynamicBand bands[kNumDynamicBands] = {
     DynamicBand(kDynamicBandRows[kDeEsserBand], SR, control(kDeEsserBand), mDeEsserDetector,
-                mDeEsserShelfL, mDeEsserShelfR, mDeEsserGain),
+                mDeEsserShelfL, mDeEsserShelfR, mDeEsserGain, &cache.pathFilters[kDeEsserBand]),
     DynamicBand(kDynamicBandRows[kBand350], SR, control(kBand350), mBand350Detector, mPeak350L,
-                mPeak350R, mBand350Gain),
+                mPeak350R, mBand350Gain, &cache.pathFilters[kBand350]),
     DynamicBand(kDynamicBandRows[kBand2750], SR, control(kBand2750), mBand2750Detector,
-                mPeak2750L, mPeak2750R, mBand2750Gain),
+                mPeak2750L, mPeak2750R, mBand2750Gain, &cache.pathFilters[kBand2750]),
   };
   for (DynamicBandIndex b : kDetectorSetupOrder)
     bands[b].SetupDetector();
 
+  // Both channels' sets are designed alike; the design for a factor is made once.
   const double alpha = TapeColorStage::Alpha(mOversampling);
-  mBesselL.Calc(alpha);
-  mBesselR.Calc(alpha);
+  if (mOversampling == 4 || mOversampling == 16)
+  {
+    mBesselL = cache.bessel.Design(mOversampling == 4 ? 0 : 1, alpha);
+    mBesselR = mBesselL;
+  }
+  else
+  {
+    mBesselL.Calc(alpha);
+    mBesselR.Calc(alpha);
+  }
 
   if (nFrames <= 0)
     return;
@@ -88,95 +99,115 @@ void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFr
   const double bassTarget = 1.0 - ((mProcess * 0.5) + 0.4);
   const double bassRate = SR * 16.0;
   const double M = std::pow(10.0, ((mProcess * 0.5) * 10.0) / 20.0);
+  const double meterCoeff = VUClass::Coeff(SR);
   const IParam* bypassParam = GetParam(kBypass);
   IGraphics* gui = GetGUI();
 
   H73* const treble[4] = {&mH73WetL, &mH73WetR, &mH73DryL, &mH73DryR};
   A553M* const bass[4] = {&mA553MWetL, &mA553MWetR, &mA553MDryL, &mA553MDryR};
-  // Only the up stages can go unsound: the down stages are fed the saturation curve's values,
-  // which are bounded.
-  BesselFilterState* const upStages[2] = {&mUpsampleL, &mUpsampleR};
 
-  for (int k = 0; k < nFrames; ++k)
+  // The saturation stage depends on nothing else of the chain: it runs ahead over a run of
+  // frames (both channels side by side), and the rest of the chain then takes its results
+  // frame by frame.
+  constexpr int kRun = 64;
+  double saturatedL[kRun];
+  double saturatedR[kRun];
+
+  for (int start = 0; start < nFrames; start += kRun)
   {
-    const double L = inputs[0][k];
-    const double R = inputs[1][k];
+    const int run = nFrames - start < kRun ? nFrames - start : kRun;
+    TapeColorStage::ProcessStereo(inputs[0] + start, inputs[1] + start, saturatedL, saturatedR,
+                                  run, mOversampling, mBesselL, mUpsampleL, mDownsampleL,
+                                  mUpsampleR, mDownsampleR);
 
-    for (DynamicBand& band : bands)
-      band.Process(L, R);
-
-    // A fresh smoother step before each section.
-    for (H73* section : treble)
-      section->Calc(SR, mTrebleSmoother.Process(trebleTarget));
-    for (A553M* section : bass)
-      section->Calc(bassRate, mBassSmoother.Process(bassTarget));
-
-    mSaturatedL = TapeColorStage::Process(L, mOversampling, mBesselL, mUpsampleL, mDownsampleL);
-    mSaturatedR = TapeColorStage::Process(R, mOversampling, mBesselR, mUpsampleR, mDownsampleR);
-
-    if (BypassOn(bypassParam->Value()))
+    for (int i = 0; i < run; ++i)
     {
-      outputs[0][k] = L;
-      outputs[1][k] = R;
-    }
-    else
-    {
-      // Left: the saturated path through the bands' filters and its tone sections, the
-      // direct path through its own, then the two added (both arrive in phase).
-      {
-        const float shelf = mDeEsserShelfL.processSample(Single(mSaturatedL * M));
-        const float peak350 = mPeak350L.processSample(shelf);
-        const float peak2750 = mPeak2750L.processSample(peak350);
-        const double P = mA553MWetL.Process(mH73WetL.Process(peak2750));
-        const double W = mA553MDryL.Process(mH73DryL.Process(L * mDeEsserGain));
-        outputs[0][k] = -((W - P) * mOutputGain);
-      }
-      // Right: the input is read again here, after the left output is written.
-      {
-        const double Rk = inputs[1][k];
-        const float shelf = mDeEsserShelfR.processSample(Single(mSaturatedR * M));
-        const float peak350 = mPeak350R.processSample(shelf);
-        const float peak2750 = mPeak2750R.processSample(peak350);
-        const double P = mA553MWetR.Process(mH73WetR.Process(peak2750));
-        const double W = mA553MDryR.Process(mH73DryR.Process(Rk * mDeEsserGain));
-        outputs[1][k] = -((W - P) * mOutputGain);
-      }
-    }
+      const int k = start + i;
+      const double L = inputs[0][k];
+      const double R = inputs[1][k];
 
-    // Guard: a sample that is not finite (or far beyond any audio level) must not leave
-    // any history of the chain unsound for good. One cheap test per frame; when it trips,
-    // what went bad is cleared.
-    bool sound = bands[0].IsFinite() & bands[1].IsFinite() & bands[2].IsFinite();
-    for (const BesselFilterState* stage : upStages)
-      sound &= stage->IsSound();
-    for (const H73* section : treble)
-      sound &= HistorySound(*section);
-    for (const A553M* section : bass)
-      sound &= HistorySound(*section);
-    sound &= std::isfinite(mTrebleSmoother.z) & std::isfinite(mBassSmoother.z);
-    if (!sound)
-    {
       for (DynamicBand& band : bands)
-        band.ClearNonFinite();
-      for (BesselFilterState* stage : upStages)
-        if (!stage->IsSound())
-          stage->Reset();
-      for (H73* section : treble)
-        if (!HistorySound(*section))
-          ClearHistory(*section);
-      for (A553M* section : bass)
-        if (!HistorySound(*section))
-          ClearHistory(*section);
-      if (!std::isfinite(mTrebleSmoother.z))
-        mTrebleSmoother.z = 0.0;
-      if (!std::isfinite(mBassSmoother.z))
-        mBassSmoother.z = 0.0;
-    }
+        band.Process(L, R);
 
-    // The meter follows the de-esser's gain reduction, whatever the bypass.
-    const double v = mMeter.Process((1.0 - mDeEsserGain) * 1.5, SR);
-    if (gui)
-      gui->SetControlFromPlug(mMeterIdx, v);
+      // A fresh smoother step before each section; a section's coefficients are computed
+      // again only when its control differs from the last (once the smoother has settled,
+      // never).
+      for (int s = 0; s < 4; ++s)
+      {
+        const double p = mTrebleSmoother.Process(trebleTarget);
+        if (!cache.treble[s].SameAsLast({SR, p}))
+          treble[s]->Calc(SR, p);
+      }
+      for (int s = 0; s < 4; ++s)
+      {
+        const double p = mBassSmoother.Process(bassTarget);
+        if (!cache.bass[s].SameAsLast({bassRate, p}))
+          bass[s]->Calc(bassRate, p);
+      }
+
+      mSaturatedL = saturatedL[i];
+      mSaturatedR = saturatedR[i];
+
+      if (BypassOn(bypassParam->Value()))
+      {
+        outputs[0][k] = L;
+        outputs[1][k] = R;
+      }
+      else
+      {
+        // Left: the saturated path through the bands' filters and its tone sections, the
+        // direct path through its own, then the two added (both arrive in phase).
+        {
+          const float shelf = mDeEsserShelfL.processSample(Single(mSaturatedL * M));
+          const float peak350 = mPeak350L.processSample(shelf);
+          const float peak2750 = mPeak2750L.processSample(peak350);
+          const double P = mA553MWetL.Process(mH73WetL.Process(peak2750));
+          const double W = mA553MDryL.Process(mH73DryL.Process(L * mDeEsserGain));
+          outputs[0][k] = -((W - P) * mOutputGain);
+        }
+        // Right: the input is read again here, after the left output is written.
+        {
+          const double Rk = inputs[1][k];
+          const float shelf = mDeEsserShelfR.processSample(Single(mSaturatedR * M));
+          const float peak350 = mPeak350R.processSample(shelf);
+          const float peak2750 = mPeak2750R.processSample(peak350);
+          const double P = mA553MWetR.Process(mH73WetR.Process(peak2750));
+          const double W = mA553MDryR.Process(mH73DryR.Process(Rk * mDeEsserGain));
+          outputs[1][k] = -((W - P) * mOutputGain);
+        }
+      }
+
+      // Guard: a sample that is not finite (or far beyond any audio level) must not leave
+      // any history of the chain unsound for good. One cheap test per frame; when it trips,
+      // what went bad is cleared. (The saturation stage has done the same for its up stages
+      // after each of its frames.)
+      bool sound = bands[0].IsFinite() & bands[1].IsFinite() & bands[2].IsFinite();
+      for (const H73* section : treble)
+        sound &= HistorySound(*section);
+      for (const A553M* section : bass)
+        sound &= HistorySound(*section);
+      sound &= std::isfinite(mTrebleSmoother.z) & std::isfinite(mBassSmoother.z);
+      if (!sound)
+      {
+        for (DynamicBand& band : bands)
+          band.ClearNonFinite();
+        for (H73* section : treble)
+          if (!HistorySound(*section))
+            ClearHistory(*section);
+        for (A553M* section : bass)
+          if (!HistorySound(*section))
+            ClearHistory(*section);
+        if (!std::isfinite(mTrebleSmoother.z))
+          mTrebleSmoother.z = 0.0;
+        if (!std::isfinite(mBassSmoother.z))
+          mBassSmoother.z = 0.0;
+      }
+
+      // The meter follows the de-esser's gain reduction, whatever the bypass.
+      const double v = mMeter.ProcessWithCoeff((1.0 - mDeEsserGain) * 1.5, meterCoeff);
+      if (gui)
+        gui->SetControlFromPlug(mMeterIdx, v);
+    }
   }
 }
 

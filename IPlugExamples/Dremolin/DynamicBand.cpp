@@ -2,11 +2,14 @@
 // of the gain state, and the per-frame set-up of the two path filters.
 #include "DynamicBand.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <initializer_list>
 #include <limits>
 
 #include "Coeffs/Biquad.h"
+#include "IPlugExamples/Dremolin/ChainCache.h"
 
 // Detector inputs are rounded to single precision; samples beyond its range become
 // infinities (IEC 60559 conversion), which the chain's guard then clears.
@@ -22,8 +25,9 @@ const DynamicBandRow kDynamicBandRows[kNumDynamicBands] = {
 const DynamicBandIndex kDetectorSetupOrder[kNumDynamicBands] = {kDeEsserBand, kBand2750, kBand350};
 
 DynamicBand::DynamicBand(const DynamicBandRow& row, double sampleRate, double control,
-                         Biquad& detector, Biquad& filterL, Biquad& filterR, double& gain)
-  : mRow(row), mDetector(detector), mFilterL(filterL), mFilterR(filterR), mG(gain)
+                         Biquad& detector, Biquad& filterL, Biquad& filterR, double& gain,
+                         LastArguments<2>* last)
+  : mRow(row), mDetector(detector), mFilterL(filterL), mFilterR(filterR), mG(gain), mLast(last)
 {
   mW = std::exp(-kLevelOmega / sampleRate);
   mThrK = (control * row.thresholdFactor1) * row.thresholdFactor2;
@@ -32,6 +36,7 @@ DynamicBand::DynamicBand(const DynamicBandRow& row, double sampleRate, double co
   mRel = std::exp(-1.0 / (sampleRate * row.releaseTime));
   mDetectorFc = NormalisedFreq(row.detectorFreq, sampleRate);
   mFilterFc = NormalisedFreq(row.filterFreq, sampleRate);
+  mFilterK = std::tan(3.141592653589793 * mFilterFc);
 }
 
 double DynamicBand::NormalisedFreq(double freq, double sampleRate)
@@ -45,13 +50,20 @@ void DynamicBand::SetupDetector()
   mDetector.setBiquad(mRow.detectorType, mDetectorFc, mRow.detectorQ, 0.0);
 }
 
+// The IEEE square root, without the library's error reporting (errno) for negative
+// arguments, which the level meets on every negative half-wave: same result, a NaN there.
+static inline double SquareRoot(double v)
+{
+  return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(v)));
+}
+
 double DynamicBand::Level(double x, double w)
 {
   // No memory between frames: the level follows the detector's positive excursions.
   const double t = (1.0 - w) * x;
-  if (x > std::sqrt(t))
+  if (x > SquareRoot(t))
     return x;
-  return std::sqrt(t + w * t);
+  return SquareRoot(t + w * t);
 }
 
 double DynamicBand::TargetGain(double e, double thr, double thrK)
@@ -79,9 +91,29 @@ void DynamicBand::Process(double L, double R)
   const double e = Level(x, mW);
   const double g = TargetGain(e, mThr, mThrK);
   mG = Ballistics(mG, g, mAtt, mRel);
-  const double d = mG * kGainRangeDb + (-kGainRangeDb);
-  mFilterL.setBiquad(mRow.filterType, mFilterFc, mRow.filterQ, d);
-  mFilterR.setBiquad(mRow.filterType, mFilterFc, mRow.filterQ, d);
+  ConfigurePathFilters(mG * kGainRangeDb + (-kGainRangeDb));
+}
+
+void DynamicBand::ConfigurePathFilters(double d)
+{
+  if (mLast && mLast->SameAsLast({d, mFilterFc}))
+    return;
+  // What setBiquad(type, Fc, Q, d) does, with the tangent of this block.
+  mFilterL.type = mRow.filterType;
+  mFilterL.Fc = mFilterFc;
+  mFilterL.Q = mRow.filterQ;
+  mFilterL.peakGain = d;
+  mFilterL.calcBiquad(std::pow(10.0, std::fabs(d) / 20.0), mFilterK);
+  // The right filter gets the same settings, hence the same coefficients.
+  mFilterR.type = mFilterL.type;
+  mFilterR.Fc = mFilterL.Fc;
+  mFilterR.Q = mFilterL.Q;
+  mFilterR.peakGain = mFilterL.peakGain;
+  mFilterR.a0 = mFilterL.a0;
+  mFilterR.a1 = mFilterL.a1;
+  mFilterR.a2 = mFilterL.a2;
+  mFilterR.b1 = mFilterL.b1;
+  mFilterR.b2 = mFilterL.b2;
 }
 
 static bool HistoryFinite(const Biquad& f)

@@ -9,7 +9,11 @@
 // audio thread only.
 #pragma once
 
+#include <cstdint>
+
 class Biquad;
+template <int kArgs>
+struct LastArguments;
 
 enum DynamicBandIndex
 {
@@ -60,9 +64,13 @@ public:
   // the filters stay stable at low rates (no effect on any filter at 44.1 kHz and above).
   static constexpr double kMaxNormalisedFreq = 0.4;
 
-  // control: the value of the row's threshold control; sampleRate in Hz.
+  // control: the value of the row's threshold control; sampleRate in Hz. With last, the
+  // path filters are designed only when their gain or frequency differs from the one last
+  // recorded there (the filters then already hold that design); the left filter's design is
+  // copied to the right one, which would be designed alike.
   DynamicBand(const DynamicBandRow& row, double sampleRate, double control,
-              Biquad& detector, Biquad& filterL, Biquad& filterR, double& gain);
+              Biquad& detector, Biquad& filterL, Biquad& filterR, double& gain,
+              LastArguments<2>* last = nullptr);
 
   // Configures the detector for this block (its history carries over).
   void SetupDetector();
@@ -97,6 +105,10 @@ private:
   Biquad& mFilterL;
   Biquad& mFilterR;
   double& mG;
+  LastArguments<2>* mLast;
   double mW, mThrK, mThr, mAtt, mRel;
   double mDetectorFc, mFilterFc;
+  double mFilterK;  // tan(pi * mFilterFc), as the filter design evaluates it
+
+  void ConfigurePathFilters(double d);
 };

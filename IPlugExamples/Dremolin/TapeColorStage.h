@@ -15,4 +15,20 @@ struct TapeColorStage
 
   // The design's cut-off relative to the raised rate: 0.2 / factor.
   static double Alpha(int factor);
+
+  // Both channels over a run of frames, as the chain runs them: for every k below frames,
+  // outL[k] and outR[k] are bit for bit what Process(inL[k], factor, set, upL, downL) and
+  // Process(inR[k], factor, set, upR, downR) give, frame after frame. After every frame an
+  // up stage that is no longer sound (BesselFilterState::IsSound) is reset, so that a run of
+  // non-finite input cannot leave it stuck near the top of the double range.
+  //
+  // Both channels run side by side in the two lanes of SSE2 registers, with the same
+  // operations in the same order as Process; the histories live in ring buffers while the
+  // run lasts and are written back in their usual order at its end. A frame's inputs are
+  // read before its outputs are written, so out may be the same memory as in. Factors other
+  // than 4 and 16 run through Process frame by frame.
+  static void ProcessStereo(const double* inL, const double* inR, double* outL, double* outR,
+                            int frames, int factor, const WDL_BesselFilterCoeffs& set,
+                            BesselFilterState& upL, BesselFilterState& downL,
+                            BesselFilterState& upR, BesselFilterState& downR);
 };
