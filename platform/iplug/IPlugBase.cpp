@@ -266,8 +266,12 @@ void IPlugBase::PassThrough(T** inputs, int nInputs, T** outputs, int nOutputs, 
   }
 }
 
-void IPlugBase::ProcessBlock(double** inputs, int nInputs, double** outputs, int nOutputs,
-                             int nFrames)
+// The early outs, the bypass, the pieces of at most mScratchFrames frames and the silence on
+// outputs past the second. piece(pos, n) runs frames [pos, pos + n) through
+// ProcessDoubleReplacing; it is a template parameter, so it inlines (no call per piece).
+template <typename T, typename Piece>
+void IPlugBase::ForEachPiece(T** inputs, int nInputs, T** outputs, int nOutputs, int nFrames,
+                             Piece&& piece)
 {
   if (nFrames <= 0 || !outputs || nOutputs <= 0 || mScratchFrames <= 0)
     return;
@@ -279,6 +283,19 @@ void IPlugBase::ProcessBlock(double** inputs, int nInputs, double** outputs, int
   for (int pos = 0; pos < nFrames;)
   {
     const int n = std::min(nFrames - pos, mScratchFrames);
+    piece(pos, n);
+    pos += n;
+  }
+  for (int c = 2; c < nOutputs; ++c)
+    if (outputs[c])
+      std::memset(outputs[c], 0, sizeof(T) * static_cast<std::size_t>(nFrames));
+}
+
+void IPlugBase::ProcessBlock(double** inputs, int nInputs, double** outputs, int nOutputs,
+                             int nFrames)
+{
+  // The host's buffers directly; scratch only for missing channels.
+  ForEachPiece(inputs, nInputs, outputs, nOutputs, nFrames, [&](int pos, int n) {
     double* in[2];
     double* out[2];
     for (int c = 0; c < 2; ++c)
@@ -295,26 +312,14 @@ void IPlugBase::ProcessBlock(double** inputs, int nInputs, double** outputs, int
       out[c] = hostOut ? hostOut + pos : mScratchOut[c].data();
     }
     ProcessDoubleReplacing(in, out, n);
-    pos += n;
-  }
-  for (int c = 2; c < nOutputs; ++c)
-    if (outputs[c])
-      std::memset(outputs[c], 0, sizeof(double) * static_cast<std::size_t>(nFrames));
+  });
 }
 
 void IPlugBase::ProcessBlock(float** inputs, int nInputs, float** outputs, int nOutputs,
                              int nFrames)
 {
-  if (nFrames <= 0 || !outputs || nOutputs <= 0 || mScratchFrames <= 0)
-    return;
-  if (IsBypassed())
-  {
-    PassThrough(inputs, nInputs, outputs, nOutputs, nFrames);
-    return;
-  }
-  for (int pos = 0; pos < nFrames;)
-  {
-    const int n = std::min(nFrames - pos, mScratchFrames);
+  // Converted into the double scratch and back.
+  ForEachPiece(inputs, nInputs, outputs, nOutputs, nFrames, [&](int pos, int n) {
     double* in[2] = {mScratchIn[0].data(), mScratchIn[1].data()};
     double* out[2] = {mScratchOut[0].data(), mScratchOut[1].data()};
     for (int c = 0; c < 2; ++c)
@@ -334,9 +339,5 @@ void IPlugBase::ProcessBlock(float** inputs, int nInputs, float** outputs, int n
         for (int k = 0; k < n; ++k)
           hostOut[pos + k] = static_cast<float>(out[c][k]);
     }
-    pos += n;
-  }
-  for (int c = 2; c < nOutputs; ++c)
-    if (outputs[c])
-      std::memset(outputs[c], 0, sizeof(float) * static_cast<std::size_t>(nFrames));
+  });
 }

@@ -1,8 +1,24 @@
 #include "platform/vst3/CPluginFactory.h"
 
+#include <cstring>
 #include <new>
 
 namespace Steinberg {
+
+namespace {
+
+// Starts a record of the older kinds (PClassInfo, PClassInfoW) from zero with the fields they
+// share with the stored one: class id, cardinality and category.
+template <typename Record>
+void copyCommonFields(Record& to, const PClassInfo2& from)
+{
+  to = Record();
+  std::memcpy(to.cid, from.cid, sizeof(TUID));
+  to.cardinality = from.cardinality;
+  std::memcpy(to.category, from.category, sizeof(to.category));
+}
+
+} // namespace
 
 CPluginFactory* gPluginFactory = nullptr;
 
@@ -80,10 +96,7 @@ tresult PLUGIN_API CPluginFactory::getClassInfo(int32 index, PClassInfo* info)
   const ClassEntry* e = entry(index);
   if (info == nullptr || e == nullptr)
     return kInvalidArgument;
-  *info = PClassInfo();
-  std::memcpy(info->cid, e->info.cid, sizeof(TUID));
-  info->cardinality = e->info.cardinality;
-  std::memcpy(info->category, e->info.category, sizeof(info->category));
+  copyCommonFields(*info, e->info);
   std::memcpy(info->name, e->info.name, sizeof(info->name));
   return kResultOk;
 }
@@ -102,10 +115,7 @@ tresult PLUGIN_API CPluginFactory::getClassInfoUnicode(int32 index, PClassInfoW*
   const ClassEntry* e = entry(index);
   if (info == nullptr || e == nullptr)
     return kInvalidArgument;
-  *info = PClassInfoW();
-  std::memcpy(info->cid, e->info.cid, sizeof(TUID));
-  info->cardinality = e->info.cardinality;
-  std::memcpy(info->category, e->info.category, sizeof(info->category));
+  copyCommonFields(*info, e->info);
   // The records are filled from zero-terminated texts; a field without a terminator is read
   // only up to its end.
   char8 text[PClassInfo2::kSubCategoriesSize + 1];

@@ -9,23 +9,13 @@
 #include <cstdio>
 #include <string>
 
+#include "RunCommand.h"
+
 namespace {
 
-std::string run(const std::string& cmd, int& status)
-{
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) {
-    status = -1;
-    return out;
-  }
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-    out.append(buf, n);
-  status = pclose(p);
-  return out;
-}
+using host_test::removeTree;
+using host_test::run;
+using host_test::scannerCommand;
 
 // Runs the scanner on bundle with a cache folder of its own; answers its output.
 std::string scan(const std::string& bundle, int& status)
@@ -36,13 +26,10 @@ std::string scan(const std::string& bundle, int& status)
     status = -1;
     return "mkdtemp failed";
   }
-  const std::string dir = scanner.substr(0, scanner.rfind('/'));
-  const std::string cmd = "HOME='" + std::string(tmpl) + "' XDG_CACHE_HOME='" + tmpl +
-                          "/cache' LD_LIBRARY_PATH='" + dir + "' '" + scanner + "' -v -f '" +
-                          bundle + "' 2>&1";
+  const std::string cmd = "HOME='" + std::string(tmpl) + "' XDG_CACHE_HOME='" + tmpl + "/cache' " +
+                          scannerCommand(scanner, "-v -f '" + bundle + "'") + " 2>&1";
   const std::string out = run(cmd, status);
-  int ignored;
-  run("rm -rf '" + std::string(tmpl) + "'", ignored);
+  removeTree(tmpl);
   return out;
 }
 

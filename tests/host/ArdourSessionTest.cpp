@@ -18,23 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "RunCommand.h"
+
 namespace {
 
-std::string run(const std::string& cmd, int& status)
-{
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) {
-    status = -1;
-    return out;
-  }
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-    out.append(buf, n);
-  status = pclose(p);
-  return out;
-}
+using host_test::removeTree;
+using host_test::run;
+using host_test::scannerCommand;
 
 bool writeFile(const std::string& path, const std::string& text)
 {
@@ -183,9 +173,8 @@ TEST(ArdourSession, KeepsDremolinsSettingsInTheControllerState)
   ASSERT_TRUE(writeFile(home + "/.config/ardour8/config", config));
   const std::string env = "env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME='" + home + "' ";
   const std::string scanner = ARDOUR_VST3_SCANNER;
-  const std::string out = run(env + "LD_LIBRARY_PATH='" + scanner.substr(0, scanner.rfind('/')) +
-                                  "' '" + scanner + "' -q '" + home + "/.vst3/Dremolin.vst3' 2>&1",
-                              status);
+  const std::string out =
+      run(env + scannerCommand(scanner, "-q '" + home + "/.vst3/Dremolin.vst3'") + " 2>&1", status);
   ASSERT_EQ(0, status) << out;
 
   auto lua = [&](const char* body, const std::string& name) {
@@ -232,7 +221,7 @@ TEST(ArdourSession, KeepsDremolinsSettingsInTheControllerState)
   EXPECT_NEAR(30.0, value("De-Esser"), 1e-4) << loaded;
   EXPECT_NEAR(1.0, value("Oversample"), 1e-4) << loaded;
 
-  run("rm -rf '" + home + "'", status);
+  removeTree(home);
 #endif
 }
 

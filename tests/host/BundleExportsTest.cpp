@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "RunCommand.h"
+
 #include "tools/vst3host/Module.h"
 
 namespace {
+
+using host_test::run;
 
 std::vector<std::string> bundles()
 {
@@ -22,22 +26,6 @@ std::vector<std::string> bundles()
   list.push_back(DREMOLIN_BUNDLE);
 #endif
   return list;
-}
-
-std::string run(const std::string& cmd, int& status)
-{
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) {
-    status = -1;
-    return out;
-  }
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-    out.append(buf, n);
-  status = pclose(p);
-  return out;
 }
 
 TEST(BuiltBundles, HaveTheLinuxLayout)

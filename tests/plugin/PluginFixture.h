@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 
 #include "tools/vst3host/MemoryStream.h"
 #include "tools/vst3host/Module.h"
+#include "tools/vst3host/ParameterChanges.h"
 #include "tools/vst3host/Plugin.h"
 
 namespace dremolin_test {
@@ -83,6 +85,24 @@ protected:
   std::shared_ptr<vst3host::Module> module;
   std::unique_ptr<vst3host::Plugin> plugin;
 };
+
+// A parameter change as a host sends it: one point at sample offset 0.
+struct ParamChange
+{
+  ParamID id;
+  double value;
+};
+
+// Sends the changes in a processing call without audio (kind: which form of it), as hosts
+// flush parameters; answers the call's result.
+inline tresult FlushChanges(vst3host::Plugin& plugin, std::initializer_list<ParamChange> changes,
+                            vst3host::Plugin::Flush kind = vst3host::Plugin::Flush::kNullBuffers)
+{
+  vst3host::ParameterChanges queue;
+  for (const ParamChange& c : changes)
+    queue.add(c.id, 0, c.value);
+  return plugin.flush(kind, &queue);
+}
 
 // Little-endian state bytes: five doubles and an optional 32-bit flag.
 inline std::vector<uint8_t> StateBytes(const std::vector<double>& values, int flagBytes = 4,

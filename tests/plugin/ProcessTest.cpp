@@ -54,11 +54,22 @@ void RunBlocks(vst3host::Plugin& plugin, Channels<T>& in, Channels<T>& out, int 
 // Sets the effect to work audibly (Process half-way, a little de-essing, a gain).
 void Engage(vst3host::Plugin& plugin)
 {
-  vst3host::ParameterChanges changes;
-  changes.add(kProcessId, 0, 0.6);
-  changes.add(kDeEsserId, 0, 0.4);
-  changes.add(kOutputId, 0, 0.6);
-  ASSERT_EQ(plugin.flush(vst3host::Plugin::Flush::kNullBuffers, &changes), kResultOk);
+  ASSERT_EQ(FlushChanges(plugin, {{kProcessId, 0.6}, {kDeEsserId, 0.4}, {kOutputId, 0.6}}),
+            kResultOk);
+}
+
+// A processing call on one input and one output bus.
+ProcessData OneBusEachWay(int32 sampleSize, int32 frames, AudioBusBuffers* in,
+                          AudioBusBuffers* out)
+{
+  ProcessData data{};
+  data.symbolicSampleSize = sampleSize;
+  data.numSamples = frames;
+  data.numInputs = 1;
+  data.numOutputs = 1;
+  data.inputs = in;
+  data.outputs = out;
+  return data;
 }
 
 TEST_F(ProcessTest, OnlyTheLastPointOfAQueueCountsAndBadValuesAreHandled)
@@ -88,9 +99,7 @@ TEST_F(ProcessTest, FlushesWithoutAudioApplyTheChanges)
   double value = 0.1;
   for (auto kind : kinds)
   {
-    vst3host::ParameterChanges changes;
-    changes.add(kOutputId, 0, value);
-    EXPECT_EQ(plugin->flush(kind, &changes), kResultOk);
+    EXPECT_EQ(FlushChanges(*plugin, {{kOutputId, value}}, kind), kResultOk);
     EXPECT_DOUBLE_EQ(plugin->getNormalized(kOutputId), value);
     value += 0.2;
   }
@@ -108,13 +117,7 @@ TEST_F(ProcessTest, ABlockWithoutSamplesOrChannelBuffersTouchesNoBuffer)
   vst3host::ParameterChanges changes;
   changes.add(kDeEsserId, 0, 0.5);
 
-  ProcessData data{};
-  data.symbolicSampleSize = kSample64;
-  data.numSamples = 0;
-  data.numInputs = 1;
-  data.numOutputs = 1;
-  data.inputs = &inBus;
-  data.outputs = &outBus;
+  ProcessData data = OneBusEachWay(kSample64, 0, &inBus, &outBus);
   data.inputParameterChanges = &changes;
   EXPECT_EQ(plugin->processData(data), kResultOk);
   EXPECT_DOUBLE_EQ(plugin->getNormalized(kDeEsserId), 0.5);
@@ -166,13 +169,7 @@ TEST_F(ProcessTest, SilenceFlagsAreSetOnlyWhenTheOutputIsKnownToBeSilent)
   inBus.channelBuffers64 = ins;
   AudioBusBuffers outBus{2, 0x3, {nullptr}};
   outBus.channelBuffers64 = outs;
-  ProcessData data{};
-  data.symbolicSampleSize = kSample64;
-  data.numSamples = 32;
-  data.numInputs = 1;
-  data.numOutputs = 1;
-  data.inputs = &inBus;
-  data.outputs = &outBus;
+  ProcessData data = OneBusEachWay(kSample64, 32, &inBus, &outBus);
   ASSERT_EQ(plugin->processData(data), kResultOk);
   EXPECT_EQ(outBus.silenceFlags, 0u);
 
@@ -283,13 +280,7 @@ TEST_F(ProcessTest, ABlockLongerThanTheMaximumIsProcessedInFull)
       inBus.channelBuffers32 = i32;
       outBus.channelBuffers32 = o32;
     }
-    ProcessData data{};
-    data.symbolicSampleSize = use64 ? kSample64 : kSample32;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
+    ProcessData data = OneBusEachWay(use64 ? kSample64 : kSample32, frames, &inBus, &outBus);
     ASSERT_EQ(plugin->processData(data), kResultOk);
     if (use64)
       EXPECT_EQ(out64, reference.data);
@@ -325,9 +316,8 @@ TEST_F(ProcessTest, APresetChangeFromTheHostRestoresThePreset)
   Start();
   Engage(*plugin);
   EXPECT_DOUBLE_EQ(plugin->getNormalized(kOutputId), 0.6);
-  vst3host::ParameterChanges changes;
-  changes.add(kPresetId, 0, 1.0);  // one preset: every value selects it
-  ASSERT_EQ(plugin->flush(vst3host::Plugin::Flush::kNullBuffers, &changes), kResultOk);
+  // One preset: every value selects it.
+  ASSERT_EQ(FlushChanges(*plugin, {{kPresetId, 1.0}}), kResultOk);
   EXPECT_EQ(plugin->getNormalized(kOutputId), 0.5);
   EXPECT_EQ(plugin->getNormalized(kProcessId), 0.0);
   EXPECT_EQ(plugin->getNormalized(kPresetId), 0.0);
@@ -367,13 +357,7 @@ TEST(ProcessBeforeSetUp, DoesNotCrash)
   float* chans[2] = {l.data(), r.data()};
   AudioBusBuffers bus{2, 0, {nullptr}};
   bus.channelBuffers32 = chans;
-  ProcessData data{};
-  data.symbolicSampleSize = kSample32;
-  data.numSamples = 1000;
-  data.numInputs = 1;
-  data.numOutputs = 1;
-  data.inputs = &bus;
-  data.outputs = &bus;
+  ProcessData data = OneBusEachWay(kSample32, 1000, &bus, &bus);
   EXPECT_EQ(plugin->processData(data), kResultOk);
   for (float s : l)
     ASSERT_TRUE(std::isfinite(s));

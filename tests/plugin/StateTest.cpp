@@ -17,9 +17,7 @@ using StateTest = PluginTest;
 // Host-side bypass on through the processing call, as a host sends its bypass parameter.
 void SetHostBypass(vst3host::Plugin& plugin, bool on)
 {
-  vst3host::ParameterChanges changes;
-  changes.add(kHostBypassId, 0, on ? 1.0 : 0.0);
-  ASSERT_EQ(plugin.flush(vst3host::Plugin::Flush::kNullBuffers, &changes), kResultOk);
+  ASSERT_EQ(FlushChanges(plugin, {{kHostBypassId, on ? 1.0 : 0.0}}), kResultOk);
 }
 
 TEST_F(StateTest, RightAfterInitialisationTheStateIs44ZeroBytes)
@@ -45,14 +43,15 @@ TEST_F(StateTest, TheComponentsOwnStateCallsCarryNothing)
 TEST_F(StateTest, SavedBytesAreTheRealValuesAndTheHostBypassFlag)
 {
   Start();
-  vst3host::ParameterChanges changes;
-  changes.add(kProcessId, 0, 0.5);
-  changes.add(kOutputId, 0, 0.25);
-  changes.add(kDeEsserId, 0, 1.0);
-  changes.add(kBypassId, 0, 1.0);
-  changes.add(kOversampleId, 0, 0.7);
-  changes.add(kHostBypassId, 0, 0.9);
-  ASSERT_EQ(plugin->flush(vst3host::Plugin::Flush::kZeroChannels, &changes), kResultOk);
+  ASSERT_EQ(FlushChanges(*plugin,
+                         {{kProcessId, 0.5},
+                          {kOutputId, 0.25},
+                          {kDeEsserId, 1.0},
+                          {kBypassId, 1.0},
+                          {kOversampleId, 0.7},
+                          {kHostBypassId, 0.9}},
+                         vst3host::Plugin::Flush::kZeroChannels),
+            kResultOk);
   EXPECT_EQ(SaveControllerState(), StateBytes({0.25, -6.0, 60.0, 1.0, 1.0}, 4, 1));
 }
 
@@ -140,13 +139,12 @@ TEST_F(StateTest, AFailingFlagReadKeepsTheValuesAndTheBypass)
 TEST_F(StateTest, SaveLoadSaveGivesTheSameBytesAndLoadingTwiceChangesNothing)
 {
   Start(2, true);
-  vst3host::ParameterChanges changes;
-  changes.add(kProcessId, 0, 0.37);
-  changes.add(kOutputId, 0, 0.61);
-  changes.add(kDeEsserId, 0, 0.2);
-  changes.add(kOversampleId, 0, 1.0);
-  changes.add(kHostBypassId, 0, 1.0);
-  ASSERT_EQ(plugin->flush(vst3host::Plugin::Flush::kNullBuffers, &changes), kResultOk);
+  ASSERT_EQ(FlushChanges(*plugin, {{kProcessId, 0.37},
+                                   {kOutputId, 0.61},
+                                   {kDeEsserId, 0.2},
+                                   {kOversampleId, 1.0},
+                                   {kHostBypassId, 1.0}}),
+            kResultOk);
   const vst3host::State saved = plugin->saveState();
   ASSERT_EQ(saved.controllerResult, kResultOk);
   ASSERT_EQ(saved.controller.size(), 44u);
