@@ -7,11 +7,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/deps.sh build
-bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release --target install-user >/dev/null
+cmake -S . -B build/main -DCMAKE_BUILD_TYPE=Release -DDREMOLIN_BUILD_TESTS=OFF >/dev/null
+cmake --build build/main -j"$(nproc)" --target Dremolin vst3host
+cmake --build build/main --target install-user >/dev/null
 
-bundle=build/release/Dremolin.vst3
-host=build/release/tools/vst3host
+bundle=build/main/Dremolin.vst3
+host=build/main/tools/vst3host
 mkdir -p out
 if [ $# -ge 1 ]; then
   in=$1; shift
