@@ -65,22 +65,3 @@ void A553M::Calc(double T, double p) {
   b2 = eval(kB2, T, U, p);
   b3 = eval(kB3, T, U, p);
 }
-
-double A553M::Process(double x) {
-  x0 = x;
-  double s = b0 * x + b1 * x1;
-  s = s + b2 * x2;
-  s = s + b3 * x3;
-  s = s - a1 * y1;
-  s = s - a2 * y2;
-  s = s - a3 * y3;
-  const double y = s / a0;
-  y0 = y;
-  x3 = x2;
-  x2 = x1;
-  x1 = x;
-  y3 = y2;
-  y2 = y1;
-  y1 = y;
-  return y;
-}

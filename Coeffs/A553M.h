@@ -28,4 +28,24 @@ public:
   double b0, b1, b2, b3;  // feed-forward
 };
 
+// Defined here so that it inlines into the caller's loop.
+inline double A553M::Process(double x) {
+  x0 = x;
+  double s = b0 * x + b1 * x1;
+  s = s + b2 * x2;
+  s = s + b3 * x3;
+  s = s - a1 * y1;
+  s = s - a2 * y2;
+  s = s - a3 * y3;
+  const double y = s / a0;
+  y0 = y;
+  x3 = x2;
+  x2 = x1;
+  x1 = x;
+  y3 = y2;
+  y2 = y1;
+  y1 = y;
+  return y;
+}
+
 #endif  // COEFFS_A553M_H

@@ -57,19 +57,3 @@ void H73::Calc(double T, double p) {
   b1 = withoutT(kB1, S, p);
   b2 = withT(kB2, T, S, p);
 }
-
-double H73::Process(double x) {
-  x0 = x;
-  double s = b0 * x + b1 * x1;
-  s = s + b2 * x2;
-  s = s - a1 * y1;
-  s = s - a2 * y2;
-  const double y = s / a0;
-  y0 = y;
-  x3 = x2;
-  x2 = x1;
-  x1 = x;
-  y2 = y1;
-  y1 = y;
-  return y;
-}
