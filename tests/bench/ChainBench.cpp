@@ -72,7 +72,7 @@ struct Hosted
   chaintest::HostedChain host;
   std::vector<double> outL, outR;
 
-  Hosted(int factor, int blockSize) : host(kRate, true, 2, 512), outL(512), outR(512)
+  Hosted(int factor, int /*blockSize*/) : host(kRate, true, 2, 512), outL(512), outR(512)
   {
     if (host.ok())
       host.Set({kProcessNorm, kOutputNorm, kDeEsserNorm, 0.0, factor == 16 ? 1.0 : 0.0});

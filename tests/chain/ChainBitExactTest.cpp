@@ -5,6 +5,8 @@
 // recomputed, and the bands' path filters keep their designs while a gain holds still.
 #include <gtest/gtest.h>
 
+#include "tests/chain/OracleCompare.h"
+
 #include <cstring>
 
 #include "tests/chain/ChainHost.h"
@@ -16,21 +18,9 @@ using chaintest::HostedChain;
 using chaintest::HostParams;
 using Buffers = std::vector<std::vector<double>>;
 
-bool SameBits(double a, double b)
-{
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using chaintest::SameBits;
 
-chaintest::ReferenceParams RealValues(const HostParams& p)
-{
-  chaintest::ReferenceParams r;
-  r.process = p.process * p.process;
-  r.outputDb = -12.0 + p.output * 24.0;
-  r.deEsser = p.deEsser * 60.0;
-  r.bypass = p.bypass;
-  r.oversample = p.oversample;
-  return r;
-}
+using chaintest::RealValues;
 
 // Normalised settings: {process, output, deEsser, bypass, oversample}.
 constexpr HostParams kIdle4 = {0.0, 0.5, 0.0, 0, 0};      // thresholds at 1.0: bands idle

@@ -4,6 +4,8 @@
 // range of sample rates.
 #include <gtest/gtest.h>
 
+#include "tests/chain/OracleCompare.h"
+
 #include <complex>
 #include <cstring>
 #include <limits>
@@ -25,22 +27,9 @@ using Buffers = std::vector<std::vector<double>>;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-bool SameBits(double a, double b)
-{
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using chaintest::SameBits;
 
-// The real values the plug-in derives from the exact normalised values of HostParams.
-chaintest::ReferenceParams RealValues(const HostParams& p)
-{
-  chaintest::ReferenceParams r;
-  r.process = p.process * p.process;
-  r.outputDb = -12.0 + p.output * 24.0;
-  r.deEsser = p.deEsser * 60.0;
-  r.bypass = p.bypass;
-  r.oversample = p.oversample;
-  return r;
-}
+using chaintest::RealValues;
 
 // ---- Bits against the oracle ----
 

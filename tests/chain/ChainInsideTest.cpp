@@ -3,6 +3,8 @@
 // against non-finite input, and the plain oracle (ReferenceChain) against the real chain.
 #include <gtest/gtest.h>
 
+#include "tests/chain/SameBits.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -152,10 +154,7 @@ std::vector<double> Voice(size_t n, double sampleRate, double level, unsigned se
   return x;
 }
 
-bool SameBits(double a, double b)
-{
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using chaintest::SameBits;
 
 // ---- The meter ----
 

@@ -4,6 +4,8 @@
 // every run, for runs of any length, on audio, silence, huge and non-finite samples.
 #include <gtest/gtest.h>
 
+#include "tests/chain/SameBits.h"
+
 #include <cstring>
 #include <limits>
 #include <random>
@@ -13,10 +15,7 @@
 
 namespace {
 
-bool SameBits(double a, double b)
-{
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using chaintest::SameBits;
 
 struct StereoCase
 {
