@@ -8,22 +8,44 @@ bash scripts/deps.sh test
 
 jobs=$(nproc)
 status=0
+passed=0
+failed=0
+summary=$(mktemp)
+trap 'rm -f "$summary"' EXIT
+
+# Runs ctest in a build folder, showing its output and adding its counts to the totals.
+run_ctest() {
+  local dir=$1; shift
+  local rc=0
+  (cd "$dir" && ctest --output-on-failure -j"$jobs" "$@") | tee "$summary" || rc=1
+  local line
+  line=$(grep -E "[0-9]+ tests failed out of [0-9]+" "$summary" | tail -n 1 || true)
+  if [ -n "$line" ]; then
+    local f t
+    f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+  else
+    rc=1
+  fi
+  [ $rc -eq 0 ] || status=1
+}
 
 echo "== normal build"
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
-(cd build/release && ctest --output-on-failure -j"$jobs") || status=1
+run_ctest build/release
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREMOLIN_SANITIZE=ON
-(cd build/asan &&
- ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
- UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
- ctest --output-on-failure -j"$jobs" -LE no-sanitizer) || status=1
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run_ctest build/asan -LE no-sanitizer
 
 echo "== ThreadSanitizer build (threading tests)"
 bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREMOLIN_TSAN=ON
-(cd build/tsan &&
- TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
- ctest --output-on-failure -j"$jobs" -L threads) || status=1
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  run_ctest build/tsan -L threads
 
+echo "total: $passed passed, $failed failed"
 exit $status
