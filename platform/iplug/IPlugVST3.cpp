@@ -150,12 +150,9 @@ void IPlugVST3::EndInformHostOfParamChange(int idx)
 
 tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj)
 {
-  if (obj && iidEqual(iid, IUnitInfo::iid))
-  {
-    addRef();
-    *obj = static_cast<IUnitInfo*>(this);
-    return kResultOk;
-  }
+  const InterfaceList own = {{IUnitInfo::iid, static_cast<IUnitInfo*>(this)}};
+  if (findInterface(own, iid))
+    return queryInterfaceIn(own, iid, obj);
   return SingleComponentEffect::queryInterface(iid, obj);
 }
 

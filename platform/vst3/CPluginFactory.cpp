@@ -46,30 +46,17 @@ bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunc createFun
 
 tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPluginFactory::iid) ||
-      iidEqual(iid, IPluginFactory2::iid) || iidEqual(iid, IPluginFactory3::iid)) {
-    addRef();
-    *obj = static_cast<IPluginFactory3*>(this);
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
+  IPluginFactory3* self = this;
+  return queryInterfaceIn({{FUnknown::iid, self},
+                           {IPluginFactory::iid, self},
+                           {IPluginFactory2::iid, self},
+                           {IPluginFactory3::iid, self}},
+                          iid, obj);
 }
 
-uint32 PLUGIN_API CPluginFactory::addRef()
-{
-  return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+uint32 PLUGIN_API CPluginFactory::addRef() { return mRefCount.add(); }
 
-uint32 PLUGIN_API CPluginFactory::release()
-{
-  const uint32 left = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0)
-    delete this;
-  return left;
-}
+uint32 PLUGIN_API CPluginFactory::release() { return mRefCount.release(this); }
 
 tresult PLUGIN_API CPluginFactory::getFactoryInfo(PFactoryInfo* info)
 {

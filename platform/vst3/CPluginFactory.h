@@ -5,9 +5,9 @@
 // Threads: the host calls the factory from its main thread, one call at a time; only the
 // reference count may change from several threads at once.
 
-#include <atomic>
 #include <vector>
 
+#include "platform/vst3/FUnknownImpl.h"
 #include "platform/vst3/factory.h"
 
 namespace Steinberg {
@@ -66,7 +66,7 @@ private:
 
   const ClassEntry* entry(int32 index) const;
 
-  std::atomic<uint32> mRefCount{1};
+  RefCount mRefCount{1};
   PFactoryInfo mFactoryInfo;
   std::vector<ClassEntry> mClasses;
   FUnknown* mHostContext = nullptr;

@@ -14,29 +14,13 @@ CPluginView::~CPluginView() = default;
 
 tresult PLUGIN_API CPluginView::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPlugView::iid)) {
-    addRef();
-    *obj = static_cast<IPlugView*>(this);
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
+  IPlugView* self = this;
+  return queryInterfaceIn({{FUnknown::iid, self}, {IPlugView::iid, self}}, iid, obj);
 }
 
-uint32 PLUGIN_API CPluginView::addRef()
-{
-  return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+uint32 PLUGIN_API CPluginView::addRef() { return mRefCount.add(); }
 
-uint32 PLUGIN_API CPluginView::release()
-{
-  const uint32 left = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0)
-    delete this;
-  return left;
-}
+uint32 PLUGIN_API CPluginView::release() { return mRefCount.release(this); }
 
 tresult PLUGIN_API CPluginView::isPlatformTypeSupported(FIDString type)
 {

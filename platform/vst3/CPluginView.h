@@ -6,8 +6,7 @@
 // Threads: every call comes on the host's main (UI) thread.
 // Reference count: starts at 1 (the creator's); the last release deletes the view.
 
-#include <atomic>
-
+#include "platform/vst3/FUnknownImpl.h"
 #include "platform/vst3/view.h"
 
 namespace Steinberg {
@@ -67,7 +66,7 @@ public:
   CPluginView& operator=(const CPluginView&) = delete;
 
 private:
-  std::atomic<uint32> mRefCount{1};
+  RefCount mRefCount{1};
   ViewRect mRect;
   IPlugFrame* mFrame = nullptr;
   void* mParent = nullptr;

@@ -15,46 +15,23 @@ SingleComponentEffect::~SingleComponentEffect()
 
 tresult PLUGIN_API SingleComponentEffect::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  void* found = nullptr;
   // FUnknown and IPluginBase are reached through the component, so that every query for
   // them answers the same pointer.
-  if (iidEqual(iid, FUnknown::iid))
-    found = static_cast<FUnknown*>(static_cast<IComponent*>(this));
-  else if (iidEqual(iid, IPluginBase::iid))
-    found = static_cast<IPluginBase*>(static_cast<IComponent*>(this));
-  else if (iidEqual(iid, IComponent::iid))
-    found = static_cast<IComponent*>(this);
-  else if (iidEqual(iid, IAudioProcessor::iid))
-    found = static_cast<IAudioProcessor*>(this);
-  else if (iidEqual(iid, IEditController::iid))
-    found = static_cast<IEditController*>(this);
-  else if (iidEqual(iid, IEditController2::iid))
-    found = static_cast<IEditController2*>(this);
-  else if (iidEqual(iid, IProcessContextRequirements::iid))
-    found = static_cast<IProcessContextRequirements*>(this);
-  if (found == nullptr) {
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  addRef();
-  *obj = found;
-  return kResultOk;
+  IComponent* component = this;
+  return queryInterfaceIn({{FUnknown::iid, component},
+                           {IPluginBase::iid, component},
+                           {IComponent::iid, component},
+                           {IAudioProcessor::iid, static_cast<IAudioProcessor*>(this)},
+                           {IEditController::iid, static_cast<IEditController*>(this)},
+                           {IEditController2::iid, static_cast<IEditController2*>(this)},
+                           {IProcessContextRequirements::iid,
+                            static_cast<IProcessContextRequirements*>(this)}},
+                          iid, obj);
 }
 
-uint32 PLUGIN_API SingleComponentEffect::addRef()
-{
-  return mRefCount.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+uint32 PLUGIN_API SingleComponentEffect::addRef() { return mRefCount.add(); }
 
-uint32 PLUGIN_API SingleComponentEffect::release()
-{
-  const uint32 left = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0)
-    delete this;
-  return left;
-}
+uint32 PLUGIN_API SingleComponentEffect::release() { return mRefCount.release(this); }
 
 tresult PLUGIN_API SingleComponentEffect::initialize(FUnknown* context)
 {

@@ -21,6 +21,7 @@
 
 #include <atomic>
 
+#include "platform/vst3/FUnknownImpl.h"
 #include "platform/vst3/controller.h"
 #include "platform/vst3/processor.h"
 
@@ -162,7 +163,7 @@ public:
   SingleComponentEffect& operator=(const SingleComponentEffect&) = delete;
 
 private:
-  std::atomic<uint32> mRefCount{1};
+  RefCount mRefCount{1};
   bool mInitialized = false;
   FUnknown* mHostContext = nullptr;
   IComponentHandler* mComponentHandler = nullptr;
