@@ -49,23 +49,17 @@ public:
   explicit EventPump(EditorWindow* owner) : mOwner(owner) {}
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
   {
-    if (obj == nullptr)
-      return kInvalidArgument;
-    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Linux::IEventHandler::iid)) {
-      addRef();
-      *obj = static_cast<Linux::IEventHandler*>(this);
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    Linux::IEventHandler* self = this;
+    return queryInterfaceIn({{FUnknown::iid, self}, {Linux::IEventHandler::iid, self}}, iid, obj);
   }
+
   uint32 PLUGIN_API addRef() override { return mRefs.add(); }
   uint32 PLUGIN_API release() override { return mRefs.sub(); }
   void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override { mOwner->handleOwnEvents(); }
 
 private:
   EditorWindow* mOwner;
-  OwnedRefCount mRefs;
+  RefCount mRefs{0};
 };
 
 std::unique_ptr<EditorWindow> EditorWindow::open(Plugin& plugin, RunLoop& loop,

@@ -7,39 +7,20 @@
 
 namespace vst3host {
 
-namespace {
-
-template <typename I, typename T>
-tresult answer(T* self, void** obj)
-{
-  self->addRef();
-  *obj = static_cast<I*>(self);
-  return kResultOk;
-}
-
-tresult noInterface(void** obj)
-{
-  *obj = nullptr;
-  return kNoInterface;
-}
-
-} // namespace
-
 // ---- HostApplication
 
 HostApplication::HostApplication(std::string name) : mName(std::move(name)) {}
 
 tresult PLUGIN_API HostApplication::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IHostApplication::iid))
-    return answer<Vst::IHostApplication>(this, obj);
-  if (iidEqual(iid, Vst::IPlugInterfaceSupport::iid))
-    return answer<Vst::IPlugInterfaceSupport>(this, obj);
-  if (mRunLoop != nullptr && iidEqual(iid, Linux::IRunLoop::iid))
-    return mRunLoop->queryInterface(iid, obj);
-  return noInterface(obj);
+  Vst::IHostApplication* self = this;
+  // The run loop is offered while one is attached.
+  return queryInterfaceIn({{FUnknown::iid, self},
+                           {Vst::IHostApplication::iid, self},
+                           {Vst::IPlugInterfaceSupport::iid,
+                            static_cast<Vst::IPlugInterfaceSupport*>(this)},
+                           {Linux::IRunLoop::iid, static_cast<Linux::IRunLoop*>(mRunLoop)}},
+                          iid, obj);
 }
 
 tresult PLUGIN_API HostApplication::getName(Vst::String128 name)
@@ -120,13 +101,12 @@ void ComponentHandler::record(const HandlerCall& c)
 
 tresult PLUGIN_API ComponentHandler::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IComponentHandler::iid))
-    return answer<Vst::IComponentHandler>(this, obj);
-  if (iidEqual(iid, Vst::IComponentHandler2::iid))
-    return answer<Vst::IComponentHandler2>(this, obj);
-  return noInterface(obj);
+  Vst::IComponentHandler* self = this;
+  return queryInterfaceIn({{FUnknown::iid, self},
+                           {Vst::IComponentHandler::iid, self},
+                           {Vst::IComponentHandler2::iid,
+                            static_cast<Vst::IComponentHandler2*>(this)}},
+                          iid, obj);
 }
 
 tresult PLUGIN_API ComponentHandler::beginEdit(Vst::ParamID id)
@@ -181,32 +161,16 @@ tresult PLUGIN_API ComponentHandler::finishGroupEdit()
 
 tresult PLUGIN_API EventList::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IEventList::iid))
-    return answer<Vst::IEventList>(this, obj);
-  return noInterface(obj);
+  Vst::IEventList* self = this;
+  return queryInterfaceIn({{FUnknown::iid, self}, {Vst::IEventList::iid, self}}, iid, obj);
 }
 
 // ---- HostAttributeList
 
 tresult PLUGIN_API HostAttributeList::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IAttributeList::iid))
-    return answer<Vst::IAttributeList>(this, obj);
-  return noInterface(obj);
-}
-
-uint32 PLUGIN_API HostAttributeList::addRef() { return ++mRefs; }
-
-uint32 PLUGIN_API HostAttributeList::release()
-{
-  const uint32 left = --mRefs;
-  if (left == 0)
-    delete this;
-  return left;
+  Vst::IAttributeList* self = this;
+  return queryInterfaceIn({{FUnknown::iid, self}, {Vst::IAttributeList::iid, self}}, iid, obj);
 }
 
 tresult PLUGIN_API HostAttributeList::setInt(Vst::AttrID id, int64 value)
@@ -313,21 +277,8 @@ HostMessage::~HostMessage() { mAttributes->release(); }
 
 tresult PLUGIN_API HostMessage::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IMessage::iid))
-    return answer<Vst::IMessage>(this, obj);
-  return noInterface(obj);
-}
-
-uint32 PLUGIN_API HostMessage::addRef() { return ++mRefs; }
-
-uint32 PLUGIN_API HostMessage::release()
-{
-  const uint32 left = --mRefs;
-  if (left == 0)
-    delete this;
-  return left;
+  Vst::IMessage* self = this;
+  return queryInterfaceIn({{FUnknown::iid, self}, {Vst::IMessage::iid, self}}, iid, obj);
 }
 
 FIDString PLUGIN_API HostMessage::getMessageID() { return mHasId ? mId.c_str() : nullptr; }

@@ -4,8 +4,8 @@
 // component/controller plug-ins, and an empty event list.
 //
 // Objects owned by a C++ owner (HostApplication, ComponentHandler, EventList) count their
-// references but are never deleted by release; refCount() lets a test check that a plug-in
-// released everything it took. Messages and attribute lists made through
+// references from 0 but are never deleted by release; refCount() lets a test check that a
+// plug-in released everything it took. Messages and attribute lists made through
 // HostApplication::createInstance live on the heap and die with their last reference.
 
 #include <map>
@@ -13,23 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/vst3/FUnknownImpl.h"
 #include "platform/vst3/vst3.h"
 
 namespace vst3host {
 
 using namespace Steinberg;
-
-// Counts references for an object whose life is its C++ owner's.
-class OwnedRefCount
-{
-public:
-  uint32 add() { return ++mCount; }
-  uint32 sub() { return --mCount; }
-  uint32 count() const { return mCount; }
-
-private:
-  std::atomic<uint32> mCount{0};
-};
 
 class RunLoop;
 
@@ -57,7 +46,7 @@ public:
 private:
   std::string mName;
   RunLoop* mRunLoop = nullptr;
-  OwnedRefCount mRefs;
+  RefCount mRefs{0};
   int mCreated = 0;
 };
 
@@ -104,7 +93,7 @@ private:
   mutable std::mutex mMutex;
   std::vector<HandlerCall> mCalls;
   std::atomic<tresult> mRestartResult{kResultOk};
-  OwnedRefCount mRefs;
+  RefCount mRefs{0};
 };
 
 // An event list that holds no events and takes none (for effects without event buses).
@@ -120,7 +109,7 @@ public:
   tresult PLUGIN_API addEvent(Vst::Event&) override { return kResultFalse; }
 
 private:
-  OwnedRefCount mRefs;
+  RefCount mRefs{0};
 };
 
 // Attribute list of a message (heap object, deleted with its last reference).
@@ -128,8 +117,8 @@ class HostAttributeList final : public Vst::IAttributeList
 {
 public:
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
-  uint32 PLUGIN_API addRef() override;
-  uint32 PLUGIN_API release() override;
+  uint32 PLUGIN_API addRef() override { return mRefs.add(); }
+  uint32 PLUGIN_API release() override { return mRefs.release(this); }
 
   tresult PLUGIN_API setInt(Vst::AttrID id, int64 value) override;
   tresult PLUGIN_API getInt(Vst::AttrID id, int64& value) override;
@@ -149,7 +138,7 @@ private:
     std::u16string s;
     std::vector<char> b;
   };
-  std::atomic<uint32> mRefs{1};
+  RefCount mRefs{1};
   std::map<std::string, Value> mValues;
 };
 
@@ -159,16 +148,17 @@ class HostMessage final : public Vst::IMessage
 public:
   HostMessage();
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
-  uint32 PLUGIN_API addRef() override;
-  uint32 PLUGIN_API release() override;
+  uint32 PLUGIN_API addRef() override { return mRefs.add(); }
+  uint32 PLUGIN_API release() override { return mRefs.release(this); }
 
   FIDString PLUGIN_API getMessageID() override;
   void PLUGIN_API setMessageID(FIDString id) override;
   Vst::IAttributeList* PLUGIN_API getAttributes() override;
 
 private:
+  friend class Steinberg::RefCount;  // deletes it with its last reference
   ~HostMessage();
-  std::atomic<uint32> mRefs{1};
+  RefCount mRefs{1};
   bool mHasId = false;
   std::string mId;
   HostAttributeList* mAttributes;

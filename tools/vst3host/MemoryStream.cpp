@@ -7,20 +7,11 @@ namespace vst3host {
 
 tresult PLUGIN_API MemoryStream::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IBStream::iid)) {
-    addRef();
-    *obj = static_cast<IBStream*>(this);
-    return kResultOk;
-  }
-  if (iidEqual(iid, ISizeableStream::iid)) {
-    addRef();
-    *obj = static_cast<ISizeableStream*>(this);
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
+  IBStream* self = this;
+  return queryInterfaceIn({{FUnknown::iid, self},
+                           {IBStream::iid, self},
+                           {ISizeableStream::iid, static_cast<ISizeableStream*>(this)}},
+                          iid, obj);
 }
 
 tresult PLUGIN_API MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead)

@@ -58,7 +58,7 @@ private:
   tresult mShortReadResult = kResultOk;
   int mReadCalls = 0;
   int mWriteCalls = 0;
-  OwnedRefCount mRefs;
+  RefCount mRefs{0};
 };
 
 } // namespace vst3host

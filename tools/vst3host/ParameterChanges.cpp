@@ -6,15 +6,8 @@ namespace vst3host {
 
 tresult PLUGIN_API ParamValueQueue::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IParamValueQueue::iid)) {
-    addRef();
-    *obj = static_cast<Vst::IParamValueQueue*>(this);
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
+  Vst::IParamValueQueue* self = this;
+  return queryInterfaceIn({{FUnknown::iid, self}, {Vst::IParamValueQueue::iid, self}}, iid, obj);
 }
 
 tresult PLUGIN_API ParamValueQueue::getPoint(int32 index, int32& sampleOffset,
@@ -69,15 +62,8 @@ bool ParameterChanges::lastValue(Vst::ParamID id, double& value)
 
 tresult PLUGIN_API ParameterChanges::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IParameterChanges::iid)) {
-    addRef();
-    *obj = static_cast<Vst::IParameterChanges*>(this);
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
+  Vst::IParameterChanges* self = this;
+  return queryInterfaceIn({{FUnknown::iid, self}, {Vst::IParameterChanges::iid, self}}, iid, obj);
 }
 
 int32 PLUGIN_API ParameterChanges::getParameterCount()

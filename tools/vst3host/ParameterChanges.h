@@ -39,7 +39,7 @@ public:
 private:
   Vst::ParamID mId;
   std::vector<Point> mPoints;
-  OwnedRefCount mRefs;
+  RefCount mRefs{0};
 };
 
 class ParameterChanges : public Vst::IParameterChanges
@@ -68,7 +68,7 @@ public:
 
 private:
   std::vector<std::unique_ptr<ParamValueQueue>> mQueues;
-  OwnedRefCount mRefs;
+  RefCount mRefs{0};
 };
 
 } // namespace vst3host

@@ -8,15 +8,8 @@ namespace vst3host {
 
 tresult PLUGIN_API RunLoop::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Linux::IRunLoop::iid)) {
-    addRef();
-    *obj = static_cast<Linux::IRunLoop*>(this);
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
+  Linux::IRunLoop* self = this;
+  return queryInterfaceIn({{FUnknown::iid, self}, {Linux::IRunLoop::iid, self}}, iid, obj);
 }
 
 tresult PLUGIN_API RunLoop::registerEventHandler(Linux::IEventHandler* handler,
@@ -153,17 +146,12 @@ void RunLoop::runFor(int ms)
 
 tresult PLUGIN_API PlugFrame::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPlugFrame::iid)) {
-    addRef();
-    *obj = static_cast<IPlugFrame*>(this);
-    return kResultOk;
-  }
-  if (mLoop != nullptr && iidEqual(iid, Linux::IRunLoop::iid))
-    return mLoop->queryInterface(iid, obj);
-  *obj = nullptr;
-  return kNoInterface;
+  IPlugFrame* self = this;
+  // The run loop is offered while the frame has one.
+  return queryInterfaceIn({{FUnknown::iid, self},
+                           {IPlugFrame::iid, self},
+                           {Linux::IRunLoop::iid, static_cast<Linux::IRunLoop*>(mLoop)}},
+                          iid, obj);
 }
 
 tresult PLUGIN_API PlugFrame::resizeView(IPlugView* view, ViewRect* newSize)

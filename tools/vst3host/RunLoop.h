@@ -66,7 +66,7 @@ private:
   std::vector<FdEntry> mFds;
   std::vector<TimerEntry> mTimers;
   int mDispatching = 0;
-  OwnedRefCount mRefs;
+  RefCount mRefs{0};
 };
 
 // The frame a host gives a view: records resize requests (and answers them by calling the
@@ -90,7 +90,7 @@ private:
   RunLoop* mLoop;
   int mResizeRequests = 0;
   ViewRect mLastSize;
-  OwnedRefCount mRefs;
+  RefCount mRefs{0};
 };
 
 } // namespace vst3host
