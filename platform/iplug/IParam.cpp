@@ -6,14 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/vst3/base.h"
+
 namespace {
 
-void CopyText(char* dst, int dstSize, const char* src)
-{
-  std::memset(dst, 0, dstSize);
-  if (src)
-    std::strncpy(dst, src, dstSize - 1);
-}
+using Steinberg::copyField;
 
 // Decimals needed to show a step exactly: 0.01 gives 2, 0.5 gives 1, 1 gives 0.
 int DecimalsOfStep(double step)
@@ -39,9 +36,9 @@ void IParam::InitInt(const char* name, int defaultVal, int minVal, int maxVal, c
                      const char* group)
 {
   mType = kTypeInt;
-  CopyText(mName, kMaxNameLen, name);
-  CopyText(mLabel, kMaxLabelLen, label);
-  CopyText(mGroup, kMaxGroupLen, group);
+  copyField(mName, kMaxNameLen, name);
+  copyField(mLabel, kMaxLabelLen, label);
+  copyField(mGroup, kMaxGroupLen, group);
   mMin = minVal;
   mMax = maxVal;
   if (mMax < mMin + 1.0)
@@ -57,9 +54,9 @@ void IParam::InitDouble(const char* name, double defaultVal, double minVal, doub
                         double step, const char* label, const char* group, double shape)
 {
   mType = kTypeDouble;
-  CopyText(mName, kMaxNameLen, name);
-  CopyText(mLabel, kMaxLabelLen, label);
-  CopyText(mGroup, kMaxGroupLen, group);
+  copyField(mName, kMaxNameLen, name);
+  copyField(mLabel, kMaxLabelLen, label);
+  copyField(mGroup, kMaxGroupLen, group);
   mMin = minVal;
   mMax = maxVal;
   mStep = step;

@@ -7,15 +7,11 @@
 #include <cstring>
 
 #include "platform/igraphics/IGraphics.h"
+#include "platform/vst3/base.h"
 
 namespace {
 
-void CopyName(char* dst, int dstSize, const char* src)
-{
-  std::memset(dst, 0, dstSize);
-  if (src)
-    std::strncpy(dst, src, dstSize - 1);
-}
+using Steinberg::copyField;
 
 // "1-1 2-2" -> {1,1}, {2,2}. Malformed pairs are skipped.
 std::vector<IChannelIO> ParseChannelIO(const char* text)
@@ -59,9 +55,9 @@ IPlugBase::IPlugBase(int nParams, const char* channelIOStr, int nPresets, const 
     mIsInst(plugIsInst),
     mScChans(plugScChans)
 {
-  CopyName(mEffectName, kMaxNameLen, effectName);
-  CopyName(mProductName, kMaxNameLen, productName);
-  CopyName(mMfrName, kMaxNameLen, mfrName);
+  copyField(mEffectName, kMaxNameLen, effectName);
+  copyField(mProductName, kMaxNameLen, productName);
+  copyField(mMfrName, kMaxNameLen, mfrName);
   for (int i = 0; i < nParams; ++i)
     mParams.emplace_back(new IParam());
   if (nPresets > 0)
@@ -134,7 +130,7 @@ bool IPlugBase::MakeDefaultPreset(const char* name, int nPresets)
                            [](const IPreset& p) { return !p.mInitialized; });
     if (it == mPresets.end())
       return false;
-    CopyName(it->mName, IPreset::kMaxNameLen, name ? name : "Empty");
+    copyField(it->mName, IPreset::kMaxNameLen, name ? name : "Empty");
     it->mChunk.Clear();
     SerializeParams(&it->mChunk);
     it->mInitialized = true;
