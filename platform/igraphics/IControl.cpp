@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/iplug/IPlugBase.h"
+#include "platform/vst3/base.h"
 
 int FrameForValue(double v, int n)
 {
@@ -59,7 +60,7 @@ bool IControl::TakeValueFromPlug()
 {
   if (!mPlugValueNew.exchange(false, std::memory_order_acq_rel))
     return false;
-  const double v = std::min(std::max(mPlugValue.load(std::memory_order_relaxed), 0.0), 1.0);
+  const double v = Steinberg::clampNormalized(mPlugValue.load(std::memory_order_relaxed));
   if (v == mValue)
     return false;
   mValue = v;
@@ -74,7 +75,7 @@ void IControl::DiscardValueFromPlug()
 
 void IControl::SetDirty(bool pushParamToPlug)
 {
-  mValue = std::min(std::max(mValue, 0.0), 1.0);
+  mValue = Steinberg::clampNormalized(mValue);
   mDirty = true;
   if (pushParamToPlug && mParamIdx >= 0 && mPlug) {
     DiscardValueFromPlug();

@@ -96,10 +96,7 @@ void IParam::SetNormalized(double normalizedValue)
 {
   if (std::isnan(normalizedValue))
     return;
-  if (normalizedValue < 0.0)
-    normalizedValue = 0.0;
-  else if (normalizedValue > 1.0)
-    normalizedValue = 1.0;
+  normalizedValue = Steinberg::clampNormalized(normalizedValue);
   mValue.store(FromNormalized(normalizedValue), std::memory_order_release);
 }
 
@@ -140,10 +137,7 @@ bool IParam::GetDisplayForHost(double normalizedValue, char* buf, int bufSize) c
   buf[0] = 0;
   if (std::isnan(normalizedValue))
     return false;
-  if (normalizedValue < 0.0)
-    normalizedValue = 0.0;
-  else if (normalizedValue > 1.0)
-    normalizedValue = 1.0;
+  normalizedValue = Steinberg::clampNormalized(normalizedValue);
   const double real = FromNormalized(normalizedValue);
   if (mType == kTypeInt)
     std::snprintf(buf, bufSize, "%d", static_cast<int>(real));

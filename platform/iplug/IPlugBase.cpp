@@ -105,7 +105,7 @@ void IPlugBase::SetParameterFromGUI(int idx, double normalizedValue)
   IParam* param = GetParam(idx);
   if (!param || std::isnan(normalizedValue))
     return;
-  normalizedValue = std::min(std::max(normalizedValue, 0.0), 1.0);
+  normalizedValue = Steinberg::clampNormalized(normalizedValue);
   param->SetNormalized(normalizedValue);
   InformHostOfParamChange(idx, normalizedValue);
   OnParamChange(idx);

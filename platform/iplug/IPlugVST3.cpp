@@ -24,8 +24,6 @@ SpeakerArrangement ArrangementFor(int nChannels)
   return nChannels <= 0 ? SpeakerArr::kEmpty : ((SpeakerArrangement(1) << nChannels) - 1);
 }
 
-double Clamp01(double v) { return std::min(std::max(v, 0.0), 1.0); }
-
 struct StreamResult
 {
   bool ok;    // no call reported failure
@@ -279,7 +277,7 @@ void IPlugVST3::ApplyHostParamChange(ParamID id, double value)
 {
   if (std::isnan(value))
     return;
-  value = Clamp01(value);
+  value = clampNormalized(value);
   if (id == kBypassParamId)
   {
     SetBypassed(value > 0.5);
@@ -432,7 +430,7 @@ int IPlugVST3::PresetIndexFromNormalized(double value) const
   const int n = NPresets();
   if (n <= 0)
     return 0;
-  const int idx = static_cast<int>(Clamp01(value) * n);
+  const int idx = static_cast<int>(clampNormalized(value) * n);
   return std::min(std::max(idx, 0), n - 1);
 }
 
@@ -566,7 +564,7 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string,
 
 ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
 {
-  const double n = std::isnan(valueNormalized) ? 0.0 : Clamp01(valueNormalized);
+  const double n = std::isnan(valueNormalized) ? 0.0 : clampNormalized(valueNormalized);
   if (id == kBypassParamId)
     return n > 0.5 ? 1.0 : 0.0;
   if (id == kPresetParamId)

@@ -200,6 +200,13 @@ public:
   VST3_DECLARE_IID(0x04F9549E, 0xE02F4E6E, 0x87E86A87, 0x47F4E17F);
 };
 
+// A normalised value (a parameter's, a control's) brought into 0..1. NaN stays NaN: a caller
+// that must refuse it tests for it first.
+inline double clampNormalized(double v)
+{
+  return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+}
+
 // Copies a zero-terminated 8-bit text into a fixed field: truncated to fit, always terminated,
 // the rest of the field zeroed.
 inline void copyField(char8* dst, std::size_t dstSize, const char8* src)

@@ -125,7 +125,7 @@ bool applyParam(Plugin& plugin, const std::string& setting, std::string& error)
       error = "the plug-in gives no normalised value for --param " + setting;
       return false;
     }
-    normalized = normalized < 0.0 ? 0.0 : normalized > 1.0 ? 1.0 : normalized;
+    normalized = clampNormalized(normalized);
   }
   plugin.setParameter(p.info.id, normalized);
   return true;
