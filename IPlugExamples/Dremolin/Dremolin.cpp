@@ -1,46 +1,14 @@
-// The plug-in class (identity, parameters, OnParamChange) and the module glue (module hooks,
-// the factory with its one class, instance creation).
+// The plug-in class: its parameters, their definition and OnParamChange. Its identity is in
+// DremolinIdentity.h, the module glue in DremolinModule.cpp.
 #include "IPlugExamples/Dremolin/Dremolin.h"
 
 #include <cmath>
-#include <cstdint>
 
-#include "platform/vst3/CPluginFactory.h"
-#include "platform/vst3/Module.h"
+#include "IPlugExamples/Dremolin/DremolinIdentity.h"
 
-#ifndef DREMOLIN_MAKER_URL
-#define DREMOLIN_MAKER_URL ""
-#endif
-#ifndef DREMOLIN_MAKER_EMAIL
-#define DREMOLIN_MAKER_EMAIL ""
-#endif
+using namespace DremolinIdentity;
 
 namespace {
-
-// A four-character code as a 32-bit integer, its first character in the most significant byte.
-constexpr std::uint32_t FourCharCode(const char (&code)[5])
-{
-  return (std::uint32_t(std::uint8_t(code[0])) << 24) | (std::uint32_t(std::uint8_t(code[1])) << 16) |
-         (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint32_t(std::uint8_t(code[3]));
-}
-
-// ---- Identity ----
-constexpr const char* kEffectName = "Dremolin";
-constexpr const char* kProductName = "";
-constexpr const char* kMakerName = "Tarnwheel";
-constexpr const char* kChannelIO = "1-1 2-2";
-constexpr int kNumPresets = 1;
-constexpr int kEffectVersion = 0x30000;  // 3.0.0: major << 16 | minor << 8 | fix
-constexpr const char* kEffectVersionText = "3.0.0";
-constexpr std::uint32_t kUniqueId = FourCharCode("DMR1");
-constexpr std::uint32_t kMakerId = FourCharCode("Tarn");
-constexpr int kLatency = 0;
-
-// ---- The class identifier: four words, each written most significant byte first ----
-constexpr std::uint32_t GUID_DATA1 = 0xF2AEE70D;
-constexpr std::uint32_t GUID_DATA2 = 0x00DE4F4E;
-constexpr std::uint32_t GUID_DATA3 = kMakerId;
-constexpr std::uint32_t GUID_DATA4 = kUniqueId;
 
 // ---- Parameters, in the order they are defined ----
 enum class ParamKind { kInteger, kReal };
@@ -125,84 +93,4 @@ void Dremolin::OnParamChange(int paramIdx)
     default:
       break;
   }
-}
-
-// ---- The module ----
-
-bool InitModule() { return true; }
-
-bool DeinitModule() { return true; }
-
-namespace {
-
-// Allocates and constructs one instance while holding the module's creation lock, so that no
-// two instances are ever constructed at once. A failure passes on to the caller with the lock
-// released and the memory freed.
-Dremolin* MakePlug()
-{
-  static WDL_Mutex sMutex;  // recursive; made once, thread-safely, destroyed at unload
-  WDL_MutexLock lock(&sMutex);
-  return new Dremolin(IPlugInstanceInfo());
-}
-
-// The create function of the registered class: the new instance's audio-processor interface,
-// carrying its creation reference.
-Steinberg::FUnknown* createInstance(void* /*context*/)
-{
-  Dremolin* plug = MakePlug();
-  return static_cast<Steinberg::Vst::IAudioProcessor*>(plug);
-}
-
-Steinberg::PFactoryInfo MakeFactoryInfo()
-{
-  return Steinberg::PFactoryInfo(kMakerName, DREMOLIN_MAKER_URL, DREMOLIN_MAKER_EMAIL,
-                                 Steinberg::PFactoryInfo::kUnicode);
-}
-
-Steinberg::PClassInfo2 MakeComponentClass()
-{
-  using Steinberg::copyField;
-  Steinberg::PClassInfo2 info;  // zeroed
-  const std::uint32_t words[4] = {GUID_DATA1, GUID_DATA2, GUID_DATA3, GUID_DATA4};
-  for (int w = 0; w < 4; ++w)
-    for (int b = 0; b < 4; ++b)
-      info.cid[w * 4 + b] = static_cast<char>((words[w] >> (24 - 8 * b)) & 0xFF);
-  info.cardinality = Steinberg::PClassInfo::kManyInstances;
-  copyField(info.category, sizeof(info.category), Steinberg::Vst::kVstAudioEffectClass);
-  copyField(info.name, sizeof(info.name), kEffectName);
-  info.classFlags = Steinberg::Vst::kSimpleModeSupported;
-  copyField(info.subCategories, sizeof(info.subCategories), "Fx");
-  copyField(info.vendor, sizeof(info.vendor), "");
-  copyField(info.version, sizeof(info.version), kEffectVersionText);
-  copyField(info.sdkVersion, sizeof(info.sdkVersion), "VST 3.6.12");
-  return info;
-}
-
-} // namespace
-
-extern "C" VST3_MODULE_EXPORT Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
-{
-  using Steinberg::gPluginFactory;
-  if (gPluginFactory)
-  {
-    gPluginFactory->addRef();
-    return gPluginFactory;
-  }
-
-  static const Steinberg::PFactoryInfo factoryInfo = MakeFactoryInfo();
-
-  Steinberg::CPluginFactory* factory = nullptr;
-  try
-  {
-    factory = new Steinberg::CPluginFactory(factoryInfo);
-  }
-  catch (...)
-  {
-    return nullptr;  // nothing of it remains; gPluginFactory stays null
-  }
-  gPluginFactory = factory;
-
-  static const Steinberg::PClassInfo2 componentClass = MakeComponentClass();
-  factory->registerClass(&componentClass, createInstance, nullptr);
-  return factory;
 }
