@@ -50,10 +50,7 @@ Steinberg::PClassInfo2 MakeComponentClass()
 {
   using Steinberg::copyField;
   Steinberg::PClassInfo2 info;  // zeroed
-  const std::uint32_t words[4] = {GUID_DATA1, GUID_DATA2, GUID_DATA3, GUID_DATA4};
-  for (int w = 0; w < 4; ++w)
-    for (int b = 0; b < 4; ++b)
-      info.cid[w * 4 + b] = static_cast<char>((words[w] >> (24 - 8 * b)) & 0xFF);
+  Steinberg::makeTUID(info.cid, GUID_DATA1, GUID_DATA2, GUID_DATA3, GUID_DATA4);
   info.cardinality = Steinberg::PClassInfo::kManyInstances;
   copyField(info.category, sizeof(info.category), Steinberg::Vst::kVstAudioEffectClass);
   copyField(info.name, sizeof(info.name), kEffectName);
