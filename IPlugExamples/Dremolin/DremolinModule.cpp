@@ -84,9 +84,15 @@ extern "C" VST3_MODULE_EXPORT Steinberg::IPluginFactory* PLUGIN_API GetPluginFac
   {
     return nullptr;  // nothing of it remains; gPluginFactory stays null
   }
-  gPluginFactory = factory;
 
+  // A factory that lacks a class is not answered: it is destroyed, gPluginFactory stays null
+  // and the next call starts again.
   static const Steinberg::PClassInfo2 componentClass = MakeComponentClass();
-  factory->registerClass(&componentClass, createInstance, nullptr);
+  if (!factory->registerClass(&componentClass, createInstance, nullptr))
+  {
+    factory->release();
+    return nullptr;
+  }
+  gPluginFactory = factory;
   return factory;
 }

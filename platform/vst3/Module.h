@@ -15,7 +15,9 @@
 #define VST3_MODULE_EXPORT __attribute__((visibility("default")))
 
 extern "C" {
-// Defined by the plug-in: answers the module's factory with one reference for the caller.
+// Defined by the plug-in: answers the module's factory with one reference for the caller, or
+// null when no complete factory can be made (out of memory, a class that cannot be
+// registered).
 VST3_MODULE_EXPORT Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory();
 // The first entry calls InitModule and answers its result; nested entries only count.
 VST3_MODULE_EXPORT bool PLUGIN_API ModuleEntry(void* sharedLibraryHandle);
