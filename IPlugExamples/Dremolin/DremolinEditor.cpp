@@ -2,6 +2,8 @@
 // their fixed order, and the hand-over to the framework.
 #include "IPlugExamples/Dremolin/DremolinEditor.h"
 
+#include <string>
+
 #include "IPlugExamples/Dremolin/Dremolin.h"
 #include "platform/igraphics/IGraphicsLinux.h"
 #include "platform/igraphics/IKnobMultiControl.h"
@@ -48,24 +50,29 @@ struct ControlRow
 {
   EControl kind;
   int bitmapId;
-  const char* file;
-  int frames;
-  int x, y;
+  const DremolinLayout::Bitmap& bitmap;
   int param;  // -1: none
 };
 
 // Attach order: index 0 is the background, so these become indices 1 to 6.
 const ControlRow kControls[] = {
-    {EControl::kSwitch, kBypassSwitchId, "resources/img/BY.png", 2, 626, 40, kBypass},
-    {EControl::kKnob, kProcessKnobId, "resources/img/PRO.png", 61, 314, 28, kProcess},
-    {EControl::kKnob, kOutputKnobId, "resources/img/OUT.png", 61, 487, 28, kOutput},
-    {EControl::kKnob, kDeEsserKnobId, "resources/img/DES.png", 61, 145, 28, kDeEsser},
-    {EControl::kMeter, kMeterId, "resources/img/DMET.png", 61, 180, 4, -1},
-    {EControl::kSwitch, kOversampleSwitchId, "resources/img/OVER.png", 2, 0, 134, kOversample},
+    {EControl::kSwitch, kBypassSwitchId, DremolinLayout::kBypass, kBypass},
+    {EControl::kKnob, kProcessKnobId, DremolinLayout::kProcess, kProcess},
+    {EControl::kKnob, kOutputKnobId, DremolinLayout::kOutput, kOutput},
+    {EControl::kKnob, kDeEsserKnobId, DremolinLayout::kDeEsser, kDeEsser},
+    {EControl::kMeter, kMeterId, DremolinLayout::kMeter, -1},
+    {EControl::kSwitch, kOversampleSwitchId, DremolinLayout::kOversample, kOversample},
 };
 
-// The product page's click area; it reaches past the window's right and bottom edges.
-const IRECT kProductPageArea(665, 133, 765, 233);
+const IRECT kProductPageArea(DremolinLayout::kProductPage.left, DremolinLayout::kProductPage.top,
+                             DremolinLayout::kProductPage.right,
+                             DremolinLayout::kProductPage.bottom);
+
+// The path of a bitmap's file, as the editor loads it.
+std::string FileOf(const DremolinLayout::Bitmap& bitmap)
+{
+  return std::string(DremolinLayout::kImageFolder) + bitmap.file;
+}
 
 constexpr double kKnobGearing = 4.0;
 
@@ -82,20 +89,22 @@ void Dremolin::CreateEditor()
 {
   IGraphicsLinux* pGraphics = new IGraphicsLinux(this, kEditorWidth, kEditorHeight, 0);
   pGraphics->SetBundleID(kEditorBundleID);
-  pGraphics->AttachBackground(kBackgroundId, "resources/img/BG.png");
+  pGraphics->AttachBackground(kBackgroundId, FileOf(DremolinLayout::kBackground).c_str());
 
   for (const ControlRow& row : kControls) {
-    const IBitmap bitmap = pGraphics->LoadIBitmap(row.bitmapId, row.file, row.frames, false);
+    const int x = row.bitmap.x, y = row.bitmap.y;
+    const IBitmap bitmap =
+        pGraphics->LoadIBitmap(row.bitmapId, FileOf(row.bitmap).c_str(), row.bitmap.frames, false);
     switch (row.kind) {
       case EControl::kSwitch:
-        pGraphics->AttachControl(new ISwitchControl(this, row.x, row.y, row.param, &bitmap));
+        pGraphics->AttachControl(new ISwitchControl(this, x, y, row.param, &bitmap));
         break;
       case EControl::kKnob:
         pGraphics->AttachControl(
-            new IKnobMultiControl(this, row.x, row.y, row.param, &bitmap, kVertical, kKnobGearing));
+            new IKnobMultiControl(this, x, y, row.param, &bitmap, kVertical, kKnobGearing));
         break;
       case EControl::kMeter:
-        mMeterIdx = pGraphics->AttachControl(new IBitmapControl(this, row.x, row.y, row.param, &bitmap));
+        mMeterIdx = pGraphics->AttachControl(new IBitmapControl(this, x, y, row.param, &bitmap));
         break;
     }
   }

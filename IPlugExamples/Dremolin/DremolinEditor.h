@@ -1,11 +1,13 @@
 #pragma once
 // The plug-in's editor: its size and the function that makes an editor object for it.
 
+#include "IPlugExamples/Dremolin/DremolinLayout.h"
+
 class IGraphics;
 class IPlugVST3;
 
-constexpr int kEditorWidth = 762;
-constexpr int kEditorHeight = 161;
+constexpr int kEditorWidth = DremolinLayout::kWidth;
+constexpr int kEditorHeight = DremolinLayout::kHeight;
 // The bundle whose resources hold the editor's bitmaps (on Linux: the bundle that holds the
 // loaded module).
 constexpr const char* kEditorBundleID = "com.Tarnwheel.vst3.Dremolin";

@@ -2,15 +2,15 @@
 // the command line: BG (background), PRO, DES, OUT (knobs), DMET (gain-reduction meter),
 // BY (Bypass switch) and OVER (Oversample switch). Every frame is stacked top to bottom.
 //
-// The positions below match the editor layout: knobs at (145,28), (314,28), (487,28), the
-// meter at (180,4), Bypass at (626,40), Oversample at (0,134) and the product-page area at
-// the bottom right.
+// The file names, frame counts and positions are the editor's own (DremolinLayout.h): the
+// background marks where each control sits.
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "Canvas.h"
+#include "IPlugExamples/Dremolin/DremolinLayout.h"
 #include "StrokeFont.h"
 
 using namespace art;
@@ -20,9 +20,11 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kSweep = 135.0f * kPi / 180.0f;  // knob travel: -135..+135 degrees from up
 
-constexpr int kWidth = 762, kHeight = 161;
-constexpr int kKnobSide = 64, kKnobFrames = 61;
-constexpr int kMeterW = 120, kMeterH = 16, kMeterFrames = 61;
+namespace layout = DremolinLayout;
+
+constexpr int kWidth = layout::kWidth, kHeight = layout::kHeight;
+constexpr int kKnobSide = 64, kKnobFrames = layout::kProcess.frames;
+constexpr int kMeterW = 120, kMeterH = 16, kMeterFrames = layout::kMeter.frames;
 constexpr int kBypassW = 60, kBypassH = 44;
 constexpr int kOverW = 62, kOverH = 24;
 
@@ -30,9 +32,14 @@ const Color kAmber = Hex(0xF0A030);
 const Color kText = Hex(0xC9CCD1);
 const Color kTextDim = Hex(0x7E838C);
 
+static_assert(layout::kDeEsser.frames == kKnobFrames && layout::kOutput.frames == kKnobFrames,
+              "the knobs share one strip shape");
+static_assert(layout::kBypass.frames == 2 && layout::kOversample.frames == 2,
+              "the switches have two frames");
+
 struct KnobSpot
 {
-  int x, y;
+  const layout::Bitmap& place;
   const char* label;
   const char* minText;
   const char* maxText;
@@ -40,9 +47,9 @@ struct KnobSpot
 };
 
 const KnobSpot kKnobs[] = {
-    {145, 28, "DE-ESSER", "0", "60", false},
-    {314, 28, "PROCESS", "0", "10", false},
-    {487, 28, "OUTPUT", "-12", "+12", true},
+    {layout::kDeEsser, "DE-ESSER", "0", "60", false},
+    {layout::kProcess, "PROCESS", "0", "10", false},
+    {layout::kOutput, "OUTPUT", "-12", "+12", true},
 };
 
 Paint VerticalGradient(float y0, float y1, Color top, Color bottom)
@@ -221,7 +228,7 @@ void Groove(Canvas& c, float x0, float y0, float x1, float y1)
 
 void KnobScale(Canvas& c, const KnobSpot& k)
 {
-  const float cx = k.x + kKnobSide * 0.5f, cy = k.y + kKnobSide * 0.5f;
+  const float cx = k.place.x + kKnobSide * 0.5f, cy = k.place.y + kKnobSide * 0.5f;
   const Box b = Around(cx, cy, 40);
   // A dark well the knob sits in.
   c.Fill(Circle(cx, cy, 31.5f), b, Hex(0x000000, 0.35f), 3.0f);
@@ -290,39 +297,41 @@ Canvas Background()
   for (const KnobSpot& k : kKnobs)
     KnobScale(c, k);
 
-  // Meter legend: what the strip at (180,4) shows, and where 3, 6 and 9 dB of reduction
+  // Meter legend: what the meter strip shows, and where 3, 6 and 9 dB of reduction
   // fall on it (the meter reads 1.5 x (1 - gain)).
   TextStyle small;
   small.capHeight = 5.0f;
   small.stroke = 1.0f;
   small.tracking = 1.2f;
   small.color = kTextDim;
-  DrawText(c, "GR", 176.0f, 9.5f, Align::kRight, small);
+  const float meterX = layout::kMeter.x;
+  DrawText(c, "GR", meterX - 4.0f, 9.5f, Align::kRight, small);
   for (int db : {3, 6, 9}) {
     const float gain = std::pow(10.0f, -db / 20.0f);
     const float v = 1.5f * (1.0f - gain);
-    const float x = 180.0f + kSegX0 + v * (kSegments * kSegPitch - 1.0f);
+    const float x = meterX + kSegX0 + v * (kSegments * kSegPitch - 1.0f);
     DrawText(c, std::to_string(db), x, 22.0f, Align::kCenter, small);
   }
-  DrawText(c, "DB", 180.0f + kMeterW + 4.0f, 9.5f, Align::kLeft, small);
+  DrawText(c, "DB", meterX + kMeterW + 4.0f, 9.5f, Align::kLeft, small);
 
   // Bypass.
   TextStyle label;
   label.capHeight = 7.0f;
   label.stroke = 1.35f;
   label.color = kText;
-  DrawText(c, "BYPASS", 626.0f + kBypassW * 0.5f, 92.0f, Align::kCenter, label);
+  DrawText(c, "BYPASS", layout::kBypass.x + kBypassW * 0.5f, 92.0f, Align::kCenter, label);
 
-  // Bottom strip: the Oversample switch sits at (0,134); the product page area at the right.
+  // Bottom strip: the Oversample switch's label beside it; the product page area at the right.
   TextStyle strip;
   strip.capHeight = 6.0f;
   strip.stroke = 1.15f;
   strip.tracking = 1.6f;
   strip.color = kTextDim;
-  DrawText(c, "OVERSAMPLE", 70.0f, 143.0f, Align::kLeft, strip);
-  c.Fill(Circle(678.0f, 146.0f, 3.0f), all, kAmber);
+  DrawText(c, "OVERSAMPLE", layout::kOversample.x + kOverW + 8.0f, 143.0f, Align::kLeft, strip);
+  const layout::Area& page = layout::kProductPage;
+  c.Fill(Circle(page.left + 13.0f, page.top + 13.0f, 3.0f), all, kAmber);
   strip.color = kText;
-  DrawText(c, "TARNWHEEL", 752.0f, 143.0f, Align::kRight, strip);
+  DrawText(c, "TARNWHEEL", page.right - 13.0f, 143.0f, Align::kRight, strip);
   return c;
 }
 
@@ -347,12 +356,12 @@ int main(int argc, char** argv)
   }
   const std::string dir = argv[1];
   bool ok = true;
-  ok &= Write(Background(), dir, "BG.png");
-  ok &= Write(KnobStrip(false), dir, "PRO.png");
-  ok &= Write(KnobStrip(false), dir, "DES.png");
-  ok &= Write(KnobStrip(true), dir, "OUT.png");
-  ok &= Write(MeterStrip(), dir, "DMET.png");
-  ok &= Write(TwoFrameStrip(BypassFrame, kBypassW, kBypassH), dir, "BY.png");
-  ok &= Write(TwoFrameStrip(OversampleFrame, kOverW, kOverH), dir, "OVER.png");
+  ok &= Write(Background(), dir, layout::kBackground.file);
+  ok &= Write(KnobStrip(false), dir, layout::kProcess.file);
+  ok &= Write(KnobStrip(false), dir, layout::kDeEsser.file);
+  ok &= Write(KnobStrip(true), dir, layout::kOutput.file);
+  ok &= Write(MeterStrip(), dir, layout::kMeter.file);
+  ok &= Write(TwoFrameStrip(BypassFrame, kBypassW, kBypassH), dir, layout::kBypass.file);
+  ok &= Write(TwoFrameStrip(OversampleFrame, kOverW, kOverH), dir, layout::kOversample.file);
   return ok ? 0 : 1;
 }
