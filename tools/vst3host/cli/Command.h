@@ -3,6 +3,7 @@
 // A command gets the words after its name and answers the exit status (0 done, 1 failed,
 // 2 wrong usage).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,28 @@ const std::vector<Command>& commands();
 int usageError(const std::string& name, const std::string& message);
 // Prints "vst3host: message" to stderr; answers 1.
 int failure(const std::string& message);
+
+// One option of a command: "--name" alone (a flag) or "--name VALUE".
+struct Option
+{
+  const char* name;
+  bool takesValue;
+  // Takes the value (empty for a flag); false with a usage message in error when it is not
+  // acceptable.
+  std::function<bool(const std::string& value, std::string& error)> apply;
+};
+
+// Reads a command's words: every word that starts with '-' and is longer than one character
+// is an option of the table, the others go to positional in order. False with a usage
+// message in error for an unknown option, an option without its value, or a value that the
+// option refuses.
+bool parseOptions(const Args& args, const std::vector<Option>& options,
+                  std::vector<std::string>& positional, std::string& error);
+
+// The options that several commands share: --class N (a class index, at least 0) and
+// --param SETTING (repeatable, kept in order for applyParam).
+Option classOption(int& classIndex);
+Option paramOption(std::vector<std::string>& settings);
 
 // Loads bundle and creates class classIndex (-1: the first "Audio Module Class"); prints the
 // problem and answers false when something fails.

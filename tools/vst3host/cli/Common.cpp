@@ -25,6 +25,58 @@ int failure(const std::string& message)
   return 1;
 }
 
+bool parseOptions(const Args& args, const std::vector<Option>& options,
+                  std::vector<std::string>& positional, std::string& error)
+{
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || a[0] != '-') {
+      positional.push_back(a);
+      continue;
+    }
+    const Option* option = nullptr;
+    for (const Option& o : options)
+      if (a == o.name)
+        option = &o;
+    if (option == nullptr) {
+      error = "unknown option " + a;
+      return false;
+    }
+    std::string value;
+    if (option->takesValue) {
+      if (i + 1 >= args.size()) {
+        error = a + " wants a value";
+        return false;
+      }
+      value = args[++i];
+    }
+    if (!option->apply(value, error))
+      return false;
+  }
+  return true;
+}
+
+Option classOption(int& classIndex)
+{
+  return {"--class", true, [&classIndex](const std::string& value, std::string& error) {
+            long long n = 0;
+            if (!parseInt(value, n) || n < 0) {
+              error = "--class wants a class index";
+              return false;
+            }
+            classIndex = static_cast<int>(n);
+            return true;
+          }};
+}
+
+Option paramOption(std::vector<std::string>& settings)
+{
+  return {"--param", true, [&settings](const std::string& value, std::string&) {
+            settings.push_back(value);
+            return true;
+          }};
+}
+
 bool openPlugin(const std::string& bundle, int classIndex, std::shared_ptr<Module>& module,
                 std::unique_ptr<Plugin>& plugin)
 {

@@ -26,6 +26,45 @@ struct EditorOptions
   std::vector<std::string> params;
 };
 
+// The editor command's options; false with a usage message.
+bool parse(const Args& args, EditorOptions& opt, std::string& error)
+{
+  const std::vector<Option> options = {
+      {"--seconds", true,
+       [&opt](const std::string& v, std::string& e) {
+         if (parseDouble(v, opt.seconds) && !(opt.seconds < 0))
+           return true;
+         e = "--seconds takes a number of seconds";
+         return false;
+       }},
+      {"--screenshot", true,
+       [&opt](const std::string& v, std::string&) {
+         opt.screenshot = v;
+         return true;
+       }},
+      {"--noise", false,
+       [&opt](const std::string&, std::string&) {
+         opt.noise = true;
+         return true;
+       }},
+      classOption(opt.classIndex),
+      paramOption(opt.params),
+  };
+  std::vector<std::string> positional;
+  if (!parseOptions(args, options, positional, error))
+    return false;
+  if (positional.empty()) {
+    error = "no bundle given";
+    return false;
+  }
+  if (positional.size() > 1) {
+    error = "one bundle only";
+    return false;
+  }
+  opt.bundle = positional[0];
+  return true;
+}
+
 const char* editKind(HandlerCall::Kind k)
 {
   switch (k) {
@@ -41,33 +80,9 @@ const char* editKind(HandlerCall::Kind k)
 int runEditor(const Args& args)
 {
   EditorOptions opt;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--seconds" && hasValue) {
-      if (!parseDouble(args[++i], opt.seconds) || opt.seconds < 0)
-        return usageError("editor", "--seconds takes a number of seconds");
-    } else if (a == "--screenshot" && hasValue) {
-      opt.screenshot = args[++i];
-    } else if (a == "--noise") {
-      opt.noise = true;
-    } else if (a == "--class" && hasValue) {
-      long long n = 0;
-      if (!parseInt(args[++i], n) || n < 0)
-        return usageError("editor", "--class takes a class index");
-      opt.classIndex = static_cast<int>(n);
-    } else if (a == "--param" && hasValue) {
-      opt.params.push_back(args[++i]);
-    } else if (!a.empty() && a[0] == '-') {
-      return usageError("editor", "unknown option " + a);
-    } else if (opt.bundle.empty()) {
-      opt.bundle = a;
-    } else {
-      return usageError("editor", "one bundle only");
-    }
-  }
-  if (opt.bundle.empty())
-    return usageError("editor", "no bundle given");
+  std::string parseError;
+  if (!parse(args, opt, parseError))
+    return usageError("editor", parseError);
 
   std::shared_ptr<Module> module;
   std::unique_ptr<Plugin> plugin;

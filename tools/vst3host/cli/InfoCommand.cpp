@@ -97,20 +97,16 @@ void printParameters(Plugin& plugin)
 
 int runInfo(const Args& args)
 {
-  std::string bundle;
-  long long classIndex = -1;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--class" && i + 1 < args.size()) {
-      if (!parseInt(args[++i], classIndex) || classIndex < 0)
-        return usageError("info", "--class wants a class index");
-    } else if (bundle.empty() && args[i].rfind("--", 0) != 0) {
-      bundle = args[i];
-    } else {
-      return usageError("info", "unexpected argument '" + args[i] + "'");
-    }
-  }
-  if (bundle.empty())
+  int classIndex = -1;
+  std::vector<std::string> positional;
+  std::string parseError;
+  if (!parseOptions(args, {classOption(classIndex)}, positional, parseError))
+    return usageError("info", parseError);
+  if (positional.empty())
     return usageError("info", "no bundle given");
+  if (positional.size() > 1)
+    return usageError("info", "unexpected argument '" + positional[1] + "'");
+  const std::string& bundle = positional[0];
 
   std::string error;
   auto module = Module::load(bundle, error);
@@ -142,7 +138,7 @@ int runInfo(const Args& args)
   if (classIndex < 0 && module->findClassByCategory(Vst::kVstAudioEffectClass) < 0)
     return 0;
   auto plugin = classIndex < 0 ? Plugin::createEffect(module, error)
-                               : Plugin::create(module, static_cast<int>(classIndex), error);
+                               : Plugin::create(module, classIndex, error);
   if (!plugin)
     return failure(error);
   const ClassRecord& c = plugin->classRecord();

@@ -28,9 +28,64 @@ struct RenderOptions
   double rate = 0.0;
   long long block = 512;
   bool use64 = false;
-  long long classIndex = -1;
+  int classIndex = -1;
   std::vector<std::string> params;
 };
+
+// The value taken by an option into a text.
+Option textOption(const char* name, std::string& to)
+{
+  return {name, true, [&to](const std::string& v, std::string&) {
+            to = v;
+            return true;
+          }};
+}
+
+// The processing width chosen by --double / --float.
+Option widthOption(const char* name, bool& use64, bool value)
+{
+  return {name, false, [&use64, value](const std::string&, std::string&) {
+            use64 = value;
+            return true;
+          }};
+}
+
+bool parse(const Args& args, RenderOptions& o, std::string& error)
+{
+  const std::vector<Option> options = {
+      {"--rate", true,
+       [&o](const std::string& v, std::string& e) {
+         if (parseDouble(v, o.rate) && o.rate >= 1000.0 && o.rate <= 1536000.0)
+           return true;
+         e = "--rate wants a sample rate in Hz (1000 to 1536000)";
+         return false;
+       }},
+      {"--block", true,
+       [&o](const std::string& v, std::string& e) {
+         if (parseInt(v, o.block) && o.block >= 1 && o.block <= 65536)
+           return true;
+         e = "--block wants 1 to 65536 frames";
+         return false;
+       }},
+      widthOption("--double", o.use64, true),
+      widthOption("--float", o.use64, false),
+      paramOption(o.params),
+      textOption("--state-in", o.stateIn),
+      textOption("--state-out", o.stateOut),
+      classOption(o.classIndex),
+  };
+  std::vector<std::string> positional;
+  if (!parseOptions(args, options, positional, error))
+    return false;
+  if (positional.size() != 3) {
+    error = "wants BUNDLE IN OUT";
+    return false;
+  }
+  o.bundle = positional[0];
+  o.in = positional[1];
+  o.out = positional[2];
+  return true;
+}
 
 // The output's container from the file name, else the input's.
 int majorFormatFor(const std::string& path, int inputFormat)
@@ -63,66 +118,6 @@ bool chooseFormat(SF_INFO& info, int major, int inputFormat)
       return true;
   }
   return false;
-}
-
-bool parse(const Args& args, RenderOptions& o, std::string& error)
-{
-  std::vector<std::string> positional;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) {
-        error = a + " wants a value";
-        return false;
-      }
-      v = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--rate") {
-      if (!value(v) || !parseDouble(v, o.rate) || !(o.rate >= 1000.0 && o.rate <= 1536000.0)) {
-        error = "--rate wants a sample rate in Hz (1000 to 1536000)";
-        return false;
-      }
-    } else if (a == "--block") {
-      if (!value(v) || !parseInt(v, o.block) || o.block < 1 || o.block > 65536) {
-        error = "--block wants 1 to 65536 frames";
-        return false;
-      }
-    } else if (a == "--double") {
-      o.use64 = true;
-    } else if (a == "--float") {
-      o.use64 = false;
-    } else if (a == "--param") {
-      if (!value(v))
-        return false;
-      o.params.push_back(v);
-    } else if (a == "--state-in") {
-      if (!value(o.stateIn))
-        return false;
-    } else if (a == "--state-out") {
-      if (!value(o.stateOut))
-        return false;
-    } else if (a == "--class") {
-      if (!value(v) || !parseInt(v, o.classIndex) || o.classIndex < 0) {
-        error = "--class wants a class index";
-        return false;
-      }
-    } else if (a.size() > 1 && a[0] == '-') {
-      error = "unknown option " + a;
-      return false;
-    } else {
-      positional.push_back(a);
-    }
-  }
-  if (positional.size() != 3) {
-    error = "wants BUNDLE IN OUT";
-    return false;
-  }
-  o.bundle = positional[0];
-  o.in = positional[1];
-  o.out = positional[2];
-  return true;
 }
 
 // Processes one block of frames frames through the plug-in: in and out are per-channel
@@ -169,7 +164,7 @@ int runRender(const Args& args)
 
   std::shared_ptr<Module> module;
   std::unique_ptr<Plugin> plugin;
-  if (!openPlugin(o.bundle, static_cast<int>(o.classIndex), module, plugin))
+  if (!openPlugin(o.bundle, o.classIndex, module, plugin))
     return 1;
 
   if (!o.stateIn.empty()) {
