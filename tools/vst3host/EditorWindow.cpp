@@ -80,6 +80,24 @@ bool EditorWindow::create(Plugin& plugin, RunLoop& loop, std::string& error, con
     error = "cannot open the X display (is DISPLAY set?)";
     return false;
   }
+  if (!openView(plugin, loop, error))
+    return false;
+  createTopWindow(title);
+  mAttachResult = mView->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(mWindow)),
+                                  kPlatformTypeX11EmbedWindowID);
+  if (mAttachResult != kResultOk) {
+    error = "the editor refused to attach";
+    return false;
+  }
+  mAttached = true;
+  embedPluginWindow();
+  mPump = std::make_unique<EventPump>(this);
+  loop.registerEventHandler(mPump.get(), ConnectionNumber(mDisplay));
+  return true;
+}
+
+bool EditorWindow::openView(Plugin& plugin, RunLoop& loop, std::string& error)
+{
   Vst::IEditController* controller = plugin.controller();
   if (!controller) {
     error = "the plug-in has no edit controller";
@@ -100,7 +118,11 @@ bool EditorWindow::create(Plugin& plugin, RunLoop& loop, std::string& error, con
     error = "the editor reported no usable size";
     return false;
   }
+  return true;
+}
 
+void EditorWindow::createTopWindow(const char* title)
+{
   const int screen = DefaultScreen(mDisplay);
   mWindow = XCreateSimpleWindow(mDisplay, RootWindow(mDisplay, screen), 0, 0,
                                 static_cast<unsigned>(mSize.getWidth()),
@@ -120,38 +142,29 @@ bool EditorWindow::create(Plugin& plugin, RunLoop& loop, std::string& error, con
   }
   XMapWindow(mDisplay, mWindow);
   XSync(mDisplay, False);
+}
 
-  mAttachResult = mView->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(mWindow)),
-                                  kPlatformTypeX11EmbedWindowID);
-  if (mAttachResult != kResultOk) {
-    error = "the editor refused to attach";
-    return false;
-  }
-  mAttached = true;
-
+void EditorWindow::embedPluginWindow()
+{
   // The embedder's side of XEmbed: show the client when it asks to be shown, and tell it.
   const Window child = pluginWindow();
-  if (child) {
-    const long flags = xembedFlags();
-    if (flags >= 0 && (flags & 1))
-      XMapWindow(mDisplay, child);
-    XEvent ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = child;
-    ev.xclient.message_type = XInternAtom(mDisplay, "_XEMBED", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = CurrentTime;
-    ev.xclient.data.l[1] = 0;  // XEMBED_EMBEDDED_NOTIFY
-    ev.xclient.data.l[3] = static_cast<long>(mWindow);
-    ev.xclient.data.l[4] = 0;  // protocol version
-    XSendEvent(mDisplay, child, False, NoEventMask, &ev);
-    XSync(mDisplay, False);
-  }
-
-  mPump = std::make_unique<EventPump>(this);
-  loop.registerEventHandler(mPump.get(), ConnectionNumber(mDisplay));
-  return true;
+  if (!child)
+    return;
+  const long flags = xembedFlags();
+  if (flags >= 0 && (flags & 1))
+    XMapWindow(mDisplay, child);
+  XEvent ev;
+  std::memset(&ev, 0, sizeof ev);
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = child;
+  ev.xclient.message_type = XInternAtom(mDisplay, "_XEMBED", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = CurrentTime;
+  ev.xclient.data.l[1] = 0;  // XEMBED_EMBEDDED_NOTIFY
+  ev.xclient.data.l[3] = static_cast<long>(mWindow);
+  ev.xclient.data.l[4] = 0;  // protocol version
+  XSendEvent(mDisplay, child, False, NoEventMask, &ev);
+  XSync(mDisplay, False);
 }
 
 EditorWindow::~EditorWindow()

@@ -89,7 +89,13 @@ public:
 
 private:
   EditorWindow() = default;
+  // The steps of opening, in order: the display, the view (createView, the platform type,
+  // the frame, the size), our window of that size, attached, the plug-in's window embedded,
+  // our connection watched by the run loop.
   bool create(Plugin& plugin, RunLoop& loop, std::string& error, const char* title);
+  bool openView(Plugin& plugin, RunLoop& loop, std::string& error);
+  void createTopWindow(const char* title);
+  void embedPluginWindow();
   void handleOwnEvents();
   void sendButton(int type, int x, int y, unsigned button, unsigned state);
   void settle();
