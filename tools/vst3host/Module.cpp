@@ -81,73 +81,92 @@ std::shared_ptr<Module> Module::load(const std::string& bundlePath, std::string&
   m->mBundlePath = bundlePath;
   m->mSoPath = check.soPath;
   m->mHost.setRunLoop(&m->mRunLoop);
+  if (!m->enter(error) || !m->openFactory(error))
+    return nullptr;
+  m->readClasses();
+  return m;
+}
 
-  m->mHandle = dlopen(check.soPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (m->mHandle == nullptr) {
+bool Module::enter(std::string& error)
+{
+  mHandle = dlopen(mSoPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (mHandle == nullptr) {
     const char* e = dlerror();
     error = std::string("dlopen failed: ") + (e ? e : "?");
-    return nullptr;
+    return false;
   }
   using EntryFunc = bool (*)(void*);
   using ExitFunc = bool (*)();
-  using FactoryFunc = IPluginFactory* (*)();
-  auto entry = reinterpret_cast<EntryFunc>(dlsym(m->mHandle, "ModuleEntry"));
-  auto exitFn = reinterpret_cast<ExitFunc>(dlsym(m->mHandle, "ModuleExit"));
-  auto getFactory = reinterpret_cast<FactoryFunc>(dlsym(m->mHandle, "GetPluginFactory"));
-  if (entry == nullptr || exitFn == nullptr || getFactory == nullptr) {
+  auto entry = reinterpret_cast<EntryFunc>(dlsym(mHandle, "ModuleEntry"));
+  auto exitFn = reinterpret_cast<ExitFunc>(dlsym(mHandle, "ModuleExit"));
+  mGetFactory = reinterpret_cast<FactoryFunc>(dlsym(mHandle, "GetPluginFactory"));
+  if (entry == nullptr || exitFn == nullptr || mGetFactory == nullptr) {
     error = std::string("missing entry point:") + (entry ? "" : " ModuleEntry") +
-            (exitFn ? "" : " ModuleExit") + (getFactory ? "" : " GetPluginFactory");
-    return nullptr;
+            (exitFn ? "" : " ModuleExit") + (mGetFactory ? "" : " GetPluginFactory");
+    return false;
   }
-  if (!entry(m->mHandle)) {
+  if (!entry(mHandle)) {
     error = "ModuleEntry answered false";
-    return nullptr;
+    return false;
   }
-  m->mEntered = true;
-  m->mExit = exitFn;
+  mEntered = true;
+  mExit = exitFn;
+  return true;
+}
 
-  m->mFactory = getFactory();
-  if (m->mFactory == nullptr) {
+bool Module::openFactory(std::string& error)
+{
+  mFactory = mGetFactory();
+  if (mFactory == nullptr) {
     error = "GetPluginFactory answered null";
-    return nullptr;
+    return false;
   }
-  m->mFactory2 = queryInterfaceOf<IPluginFactory2>(m->mFactory);
-  m->mFactory3 = queryInterfaceOf<IPluginFactory3>(m->mFactory);
-  if (m->mFactory3)
-    m->mFactory3->setHostContext(static_cast<Vst::IHostApplication*>(&m->mHost));
+  mFactory2 = queryInterfaceOf<IPluginFactory2>(mFactory);
+  mFactory3 = queryInterfaceOf<IPluginFactory3>(mFactory);
+  if (mFactory3)
+    mFactory3->setHostContext(static_cast<Vst::IHostApplication*>(&mHost));
+  mFactoryInfoResult = mFactory->getFactoryInfo(&mFactoryInfo);
+  return true;
+}
 
-  m->mFactoryInfoResult = m->mFactory->getFactoryInfo(&m->mFactoryInfo);
-  const int32 count = m->mFactory->countClasses();
+void Module::readClasses()
+{
+  const int32 count = mFactory->countClasses();
   for (int32 i = 0; i < count; ++i) {
     ClassRecord c;
-    c.index = i;
-    if (m->mFactory->getClassInfo(i, &c.info) != kResultOk)
-      continue;
-    c.cidHex = tuidHex(c.info.cid);
-    c.category = fieldString(c.info.category, sizeof(c.info.category));
-    c.name = fieldString(c.info.name, sizeof(c.info.name));
-    c.cardinality = c.info.cardinality;
-    if (m->mFactory2 && m->mFactory2->getClassInfo2(i, &c.info2) == kResultOk) {
-      c.hasInfo2 = true;
-      c.name = fieldString(c.info2.name, sizeof(c.info2.name));
-      c.vendor = fieldString(c.info2.vendor, sizeof(c.info2.vendor));
-      c.version = fieldString(c.info2.version, sizeof(c.info2.version));
-      c.sdkVersion = fieldString(c.info2.sdkVersion, sizeof(c.info2.sdkVersion));
-      c.subCategories = fieldString(c.info2.subCategories, sizeof(c.info2.subCategories));
-      c.classFlags = c.info2.classFlags;
-    }
-    if (m->mFactory3 && m->mFactory3->getClassInfoUnicode(i, &c.infoW) == kResultOk) {
-      c.hasInfoW = true;
-      c.name = toUtf8(c.infoW.name, PClassInfoW::kNameSize);
-      c.vendor = toUtf8(c.infoW.vendor, PClassInfoW::kVendorSize);
-      c.version = toUtf8(c.infoW.version, PClassInfoW::kVersionSize);
-      c.sdkVersion = toUtf8(c.infoW.sdkVersion, PClassInfoW::kVersionSize);
-      c.subCategories = fieldString(c.infoW.subCategories, sizeof(c.infoW.subCategories));
-      c.classFlags = c.infoW.classFlags;
-    }
-    m->mClasses.push_back(c);
+    if (readClass(i, c))
+      mClasses.push_back(c);
   }
-  return m;
+}
+
+bool Module::readClass(int32 index, ClassRecord& c) const
+{
+  c.index = index;
+  if (mFactory->getClassInfo(index, &c.info) != kResultOk)
+    return false;
+  c.cidHex = tuidHex(c.info.cid);
+  c.category = fieldString(c.info.category, sizeof(c.info.category));
+  c.name = fieldString(c.info.name, sizeof(c.info.name));
+  c.cardinality = c.info.cardinality;
+  if (mFactory2 && mFactory2->getClassInfo2(index, &c.info2) == kResultOk) {
+    c.hasInfo2 = true;
+    c.name = fieldString(c.info2.name, sizeof(c.info2.name));
+    c.vendor = fieldString(c.info2.vendor, sizeof(c.info2.vendor));
+    c.version = fieldString(c.info2.version, sizeof(c.info2.version));
+    c.sdkVersion = fieldString(c.info2.sdkVersion, sizeof(c.info2.sdkVersion));
+    c.subCategories = fieldString(c.info2.subCategories, sizeof(c.info2.subCategories));
+    c.classFlags = c.info2.classFlags;
+  }
+  if (mFactory3 && mFactory3->getClassInfoUnicode(index, &c.infoW) == kResultOk) {
+    c.hasInfoW = true;
+    c.name = toUtf8(c.infoW.name, PClassInfoW::kNameSize);
+    c.vendor = toUtf8(c.infoW.vendor, PClassInfoW::kVendorSize);
+    c.version = toUtf8(c.infoW.version, PClassInfoW::kVersionSize);
+    c.sdkVersion = toUtf8(c.infoW.sdkVersion, PClassInfoW::kVersionSize);
+    c.subCategories = fieldString(c.infoW.subCategories, sizeof(c.infoW.subCategories));
+    c.classFlags = c.infoW.classFlags;
+  }
+  return true;
 }
 
 Module::~Module()

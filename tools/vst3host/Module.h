@@ -80,13 +80,23 @@ public:
   RunLoop& runLoop() { return mRunLoop; }
 
 private:
+  using FactoryFunc = IPluginFactory* (*)();
+
   Module() = default;
+  // The steps of load, in order: dlopen, the three entry points and ModuleEntry; the factory,
+  // its newer interfaces, the host context and the factory information; every class record
+  // the factory gives (readClass: false when getClassInfo fails, and the class is left out).
+  bool enter(std::string& error);
+  bool openFactory(std::string& error);
+  void readClasses();
+  bool readClass(int32 index, ClassRecord& c) const;
 
   std::string mBundlePath;
   std::string mSoPath;
   void* mHandle = nullptr;
   bool mEntered = false;
   bool (*mExit)() = nullptr;
+  FactoryFunc mGetFactory = nullptr;
   IPluginFactory* mFactory = nullptr;
   IPluginFactory2* mFactory2 = nullptr;
   IPluginFactory3* mFactory3 = nullptr;
