@@ -54,6 +54,9 @@ bool parseOptions(const Args& args, const std::vector<Option>& options,
 // --param SETTING (repeatable, kept in order for applyParam).
 Option classOption(int& classIndex);
 Option paramOption(std::vector<std::string>& settings);
+// An option that stores its value as text, and a flag that sets to to value.
+Option textOption(const char* name, std::string& to);
+Option flagOption(const char* name, bool& to, bool value);
 
 // Loads bundle and creates class classIndex (-1: the first "Audio Module Class"); prints the
 // problem and answers false when something fails.

@@ -77,6 +77,22 @@ Option paramOption(std::vector<std::string>& settings)
           }};
 }
 
+Option textOption(const char* name, std::string& to)
+{
+  return {name, true, [&to](const std::string& value, std::string&) {
+            to = value;
+            return true;
+          }};
+}
+
+Option flagOption(const char* name, bool& to, bool value)
+{
+  return {name, false, [&to, value](const std::string&, std::string&) {
+            to = value;
+            return true;
+          }};
+}
+
 bool openPlugin(const std::string& bundle, int classIndex, std::shared_ptr<Module>& module,
                 std::unique_ptr<Plugin>& plugin)
 {

@@ -37,16 +37,8 @@ bool parse(const Args& args, EditorOptions& opt, std::string& error)
          e = "--seconds takes a number of seconds";
          return false;
        }},
-      {"--screenshot", true,
-       [&opt](const std::string& v, std::string&) {
-         opt.screenshot = v;
-         return true;
-       }},
-      {"--noise", false,
-       [&opt](const std::string&, std::string&) {
-         opt.noise = true;
-         return true;
-       }},
+      textOption("--screenshot", opt.screenshot),
+      flagOption("--noise", opt.noise, true),
       classOption(opt.classIndex),
       paramOption(opt.params),
   };

@@ -32,43 +32,29 @@ struct RenderOptions
   std::vector<std::string> params;
 };
 
-// The value taken by an option into a text.
-Option textOption(const char* name, std::string& to)
-{
-  return {name, true, [&to](const std::string& v, std::string&) {
-            to = v;
-            return true;
-          }};
-}
+bool parseNumber(const std::string& text, double& value) { return parseDouble(text, value); }
+bool parseNumber(const std::string& text, long long& value) { return parseInt(text, value); }
 
-// The processing width chosen by --double / --float.
-Option widthOption(const char* name, bool& use64, bool value)
+// A number from lo to hi; message otherwise.
+template <typename T>
+Option rangeOption(const char* name, T& to, T lo, T hi, const char* message)
 {
-  return {name, false, [&use64, value](const std::string&, std::string&) {
-            use64 = value;
-            return true;
+  return {name, true, [&to, lo, hi, message](const std::string& v, std::string& e) {
+            if (parseNumber(v, to) && to >= lo && to <= hi)
+              return true;
+            e = message;
+            return false;
           }};
 }
 
 bool parse(const Args& args, RenderOptions& o, std::string& error)
 {
   const std::vector<Option> options = {
-      {"--rate", true,
-       [&o](const std::string& v, std::string& e) {
-         if (parseDouble(v, o.rate) && o.rate >= 1000.0 && o.rate <= 1536000.0)
-           return true;
-         e = "--rate wants a sample rate in Hz (1000 to 1536000)";
-         return false;
-       }},
-      {"--block", true,
-       [&o](const std::string& v, std::string& e) {
-         if (parseInt(v, o.block) && o.block >= 1 && o.block <= 65536)
-           return true;
-         e = "--block wants 1 to 65536 frames";
-         return false;
-       }},
-      widthOption("--double", o.use64, true),
-      widthOption("--float", o.use64, false),
+      rangeOption("--rate", o.rate, 1000.0, 1536000.0,
+                  "--rate wants a sample rate in Hz (1000 to 1536000)"),
+      rangeOption("--block", o.block, 1ll, 65536ll, "--block wants 1 to 65536 frames"),
+      flagOption("--double", o.use64, true),
+      flagOption("--float", o.use64, false),
       paramOption(o.params),
       textOption("--state-in", o.stateIn),
       textOption("--state-out", o.stateOut),
