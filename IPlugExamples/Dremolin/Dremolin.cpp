@@ -63,7 +63,7 @@ constexpr ParamRow kParamRows[] = {
     {kOversample, "Oversample", ParamKind::kInteger, 0, 0, 1, 1, "", 1.0},
     {kProcess, "Process", ParamKind::kReal, 0, 0, 1, 0.01, "%", 2.0},
     {kDeEsser, "De-Esser", ParamKind::kReal, 0, 0, 60, 0.01, "%", 1.0},
-    {kOutput, "Output", ParamKind::kReal, 0, -12, 12, 0.01, "%", 1.0},
+    {kOutput, "Output", ParamKind::kReal, 0, -12, 12, 0.01, "dB", 1.0},
 };
 static_assert(sizeof(kParamRows) / sizeof(kParamRows[0]) == kNumParams,
               "every parameter has one row");

@@ -27,7 +27,7 @@ const InfoRow kInfoRows[] = {
     {kHostBypassId, "Bypass", "", 1, 0.0,
      ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass | ParameterInfo::kIsList},
     {kProcessId, "Process", "%", 0, 0.0, ParameterInfo::kCanAutomate},
-    {kOutputId, "Output", "%", 0, 0.5, ParameterInfo::kCanAutomate},
+    {kOutputId, "Output", "dB", 0, 0.5, ParameterInfo::kCanAutomate},
     {kDeEsserId, "De-Esser", "%", 0, 0.0, ParameterInfo::kCanAutomate},
     {kBypassId, "Bypass", "", 1, 0.0, ParameterInfo::kCanAutomate},
     {kOversampleId, "Oversample", "", 1, 0.0, ParameterInfo::kCanAutomate},
