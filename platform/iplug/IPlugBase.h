@@ -160,16 +160,17 @@ protected:
   // channels, in pieces of at most the scratch size. A missing or null input channel reads
   // as silence, a missing or null output channel goes to scratch; output channels past the
   // second are zeroed. 64-bit buffers are passed directly; 32-bit ones go through double
-  // scratch buffers. Allocates nothing.
-  void ProcessBlock(double** inputs, int nInputs, double** outputs, int nOutputs, int nFrames);
-  void ProcessBlock(float** inputs, int nInputs, float** outputs, int nOutputs, int nFrames);
+  // scratch buffers. Allocates nothing. The host-side bypass is read once per block (another
+  // thread may switch it meanwhile); true when this block passed its input through.
+  bool ProcessBlock(double** inputs, int nInputs, double** outputs, int nOutputs, int nFrames);
+  bool ProcessBlock(float** inputs, int nInputs, float** outputs, int nOutputs, int nFrames);
 
 private:
   template <typename T>
   void PassThrough(T** inputs, int nInputs, T** outputs, int nOutputs, int nFrames);
   // The part of ProcessBlock both sample sizes share; piece(pos, n) does what differs.
   template <typename T, typename Piece>
-  void ForEachPiece(T** inputs, int nInputs, T** outputs, int nOutputs, int nFrames,
+  bool ForEachPiece(T** inputs, int nInputs, T** outputs, int nOutputs, int nFrames,
                     Piece&& piece);
 
   std::vector<std::unique_ptr<IParam>> mParams;

@@ -285,7 +285,7 @@ void IPlugVST3::ApplyHostParamChange(ParamID id, double value)
   value = Clamp01(value);
   if (id == kBypassParamId)
   {
-    SetBypassed(value > 0.5);
+    SetHostBypass(value);
   }
   else if (id == kPresetParamId)
   {
@@ -340,13 +340,11 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
   if (!hasOutputs)
     return kResultOk;
 
-  const bool bypassed = IsBypassed();
-  if (is64)
-    ProcessBlock(in ? in->channelBuffers64 : nullptr, nIn, out.channelBuffers64, nOut,
-                 data.numSamples);
-  else
-    ProcessBlock(in ? in->channelBuffers32 : nullptr, nIn, out.channelBuffers32, nOut,
-                 data.numSamples);
+  const bool bypassed =
+      is64 ? ProcessBlock(in ? in->channelBuffers64 : nullptr, nIn, out.channelBuffers64, nOut,
+                          data.numSamples)
+           : ProcessBlock(in ? in->channelBuffers32 : nullptr, nIn, out.channelBuffers32, nOut,
+                          data.numSamples);
 
   // Only a copy of the input is known to be silent where the input was.
   const uint64 outMask = nOut >= 64 ? ~uint64(0) : ((uint64(1) << nOut) - 1);
@@ -609,8 +607,19 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id)
   return param ? param->GetNormalized() : 0.0;
 }
 
+void IPlugVST3::SetHostBypass(double value)
+{
+  if (!std::isnan(value))
+    SetBypassed(value > 0.5);
+}
+
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 {
+  if (id == kBypassParamId)
+  {
+    SetHostBypass(value);
+    return kResultOk;
+  }
   IParam* param = PlugParam(id);
   if (!param)
     return kResultFalse;

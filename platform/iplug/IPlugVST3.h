@@ -113,8 +113,10 @@ public:
   Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(
       Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue plainValue) override;
   Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
-  // Any thread, no lock: IParam::SetNormalized only (no OnParamChange, nothing sent to the
-  // host). kResultOk for a plug-in parameter, kResultFalse for any other id.
+  // Any thread, no lock, nothing sent to the host. A plug-in parameter: IParam::SetNormalized
+  // only (no OnParamChange). The host-side bypass: on above 0.5, at once (what
+  // getParamNormalized and the state report; process takes it for the next block). A value
+  // that is not a number changes nothing. kResultOk for these, kResultFalse for any other id.
   Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                    Steinberg::Vst::ParamValue value) override;
   // "editor": a new view of the editor, or null without one.
@@ -161,6 +163,8 @@ private:
 
   // Audio thread, mMutex held: one parameter change from the host (normalised value).
   void ApplyHostParamChange(Steinberg::Vst::ParamID id, double value);
+  // The host-side bypass from its normalised value: on above 0.5; not a number: unchanged.
+  void SetHostBypass(double value);
   // The plug-in parameter with this host id, or null.
   IParam* PlugParam(Steinberg::Vst::ParamID id) const;
   // The preset that a normalised Preset value selects, and back.
