@@ -77,6 +77,9 @@ public:
     (void)idx;
     (void)normalizedValue;
   }
+  // Main thread, at every tick of the editor's timer (no lock held): work of the plug-in
+  // format that must be done on the main thread.
+  virtual void OnIdle() {}
 
   // ---- Parameters ----
 

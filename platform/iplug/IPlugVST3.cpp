@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/igraphics/IGraphics.h"
+#include "platform/vst3/CPluginFactory.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -146,6 +147,39 @@ void IPlugVST3::EndInformHostOfParamChange(int idx)
       handler->endEdit(static_cast<ParamID>(idx));
 }
 
+// ---- Values changed on the plug-in's own ----
+
+void IPlugVST3::OnIdle() { TellHostOfChangedValues(); }
+
+void IPlugVST3::TellHostOfChangedValues()
+{
+  IComponentHandler* handler = getComponentHandler();
+  if (handler && mValuesChanged.exchange(false, std::memory_order_acq_rel))
+    handler->restartComponent(kParamValuesChanged);
+}
+
+bool IPlugVST3::RestorePresetFromHost(double value)
+{
+  if (NPresets() <= 0 || std::isnan(value))
+    return false;
+  if (!RestorePreset(PresetIndexFromNormalized(value)))
+    return false;
+  NoteValuesChanged();
+  return true;
+}
+
+void IPlugVST3::ReportParamValues(IParameterChanges* out)
+{
+  if (!out)
+    return;
+  for (int i = 0; i < NParams(); ++i)
+  {
+    int32 index = 0;
+    if (IParamValueQueue* queue = out->addParameterData(static_cast<ParamID>(i), index))
+      queue->addPoint(0, GetParam(i)->GetNormalized(), index);
+  }
+}
+
 // ---- FUnknown ----
 
 tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj)
@@ -181,7 +215,15 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
     mHostParams.push_back({static_cast<ParamID>(i), HostParamKind::kPlug});
 
   RestorePreset(0);
+  if (!mIdleTimer.Start(context, kIdleIntervalMs) && gPluginFactory)
+    mIdleTimer.Start(gPluginFactory->getHostContext(), kIdleIntervalMs);
   return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::terminate()
+{
+  mIdleTimer.Stop();
+  return SingleComponentEffect::terminate();
 }
 
 // ---- IComponent ----
@@ -278,10 +320,10 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
   return kResultOk;
 }
 
-void IPlugVST3::ApplyHostParamChange(ParamID id, double value)
+bool IPlugVST3::ApplyHostParamChange(ParamID id, double value)
 {
   if (std::isnan(value))
-    return;
+    return false;
   value = Clamp01(value);
   if (id == kBypassParamId)
   {
@@ -289,8 +331,7 @@ void IPlugVST3::ApplyHostParamChange(ParamID id, double value)
   }
   else if (id == kPresetParamId)
   {
-    if (NPresets() > 0)
-      RestorePreset(PresetIndexFromNormalized(value));
+    return RestorePresetFromHost(value);
   }
   else if (IParam* param = PlugParam(id))
   {
@@ -300,12 +341,14 @@ void IPlugVST3::ApplyHostParamChange(ParamID id, double value)
       gui->SetParameterFromPlug(idx, param->GetNormalized(), true);
     OnParamChange(idx);
   }
+  return false;
 }
 
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
   WDL_MutexLock lock(&mMutex);
 
+  bool presetRestored = false;
   if (IParameterChanges* changes = data.inputParameterChanges)
   {
     const int32 nQueues = changes->getParameterCount();
@@ -321,9 +364,11 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
       ParamValue value = 0.0;
       if (queue->getPoint(nPoints - 1, offset, value) != kResultOk)
         continue;
-      ApplyHostParamChange(queue->getParameterId(), value);
+      presetRestored |= ApplyHostParamChange(queue->getParameterId(), value);
     }
   }
+  if (presetRestored)
+    ReportParamValues(data.outputParameterChanges);
 
   if (data.numSamples <= 0 || data.numOutputs <= 0 || !data.outputs)
     return kResultOk;
@@ -388,6 +433,13 @@ tresult PLUGIN_API IPlugVST3::getEditorState(IBStream* state)
 
 tresult PLUGIN_API IPlugVST3::setEditorState(IBStream* state)
 {
+  const tresult result = RestoreEditorState(state);
+  TellHostOfChangedValues();  // outside the lock: the host may read every value back now
+  return result;
+}
+
+tresult IPlugVST3::RestoreEditorState(IBStream* state)
+{
   if (!state)
     return kInvalidArgument;
   WDL_MutexLock lock(&mMutex);
@@ -398,7 +450,8 @@ tresult PLUGIN_API IPlugVST3::setEditorState(IBStream* state)
     values.Resize(valueBytes);
     const StreamResult read = ReadUpTo(state, values.GetBytes(), valueBytes);
     values.Resize(read.bytes);  // only what was delivered; partial values are left out
-    UnserializeState(&values, 0);
+    if (UnserializeState(&values, 0) > 0)
+      NoteValuesChanged();
     NotifyParamsChanged();
 
     tresult result = kResultFalse;
@@ -409,6 +462,7 @@ tresult PLUGIN_API IPlugVST3::setEditorState(IBStream* state)
       if (flagRead.ok && (flagRead.bytes == 0 || flagRead.bytes == kBypassFlagBytes))
       {
         SetBypassed(ByteChunk::DecodeInt32(flag) != 0);
+        NoteValuesChanged();
         result = kResultOk;
       }
     }
@@ -618,6 +672,13 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
   if (id == kBypassParamId)
   {
     SetHostBypass(value);
+    return kResultOk;
+  }
+  if (id == kPresetParamId)
+  {
+    if (NPresets() <= 0)
+      return kResultFalse;
+    RestorePresetFromHost(value);
     return kResultOk;
   }
   IParam* param = PlugParam(id);

@@ -181,7 +181,7 @@ TEST_F(ParametersTest, SetParamNormalizedOnlyStores)
     EXPECT_EQ(plugin->getNormalized(kHostBypassId), row.after) << row.value;
   }
 
-  for (ParamID id : {ParamID(5), ParamID(1000), kPresetId})
+  for (ParamID id : {ParamID(5), ParamID(1000)})
     EXPECT_EQ(controller()->setParamNormalized(id, 1.0), kResultFalse) << id;
   EXPECT_TRUE(plugin->handler().calls().empty()) << "never calls back into the host";
 }
