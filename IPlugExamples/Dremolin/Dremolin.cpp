@@ -1,10 +1,12 @@
-// The plug-in class (identity, parameters, OnParamChange) and the module glue (module hooks,
-// the factory with its one class, instance creation).
+// The plug-in class (identity, parameters, OnParamChange, the meter at rest when processing
+// stops) and the module glue (module hooks, the factory with its one class, instance
+// creation).
 #include "IPlugExamples/Dremolin/Dremolin.h"
 
 #include <cmath>
 #include <cstdint>
 
+#include "platform/igraphics/IGraphics.h"
 #include "platform/vst3/CPluginFactory.h"
 #include "platform/vst3/Module.h"
 
@@ -125,6 +127,15 @@ void Dremolin::OnParamChange(int paramIdx)
     default:
       break;
   }
+}
+
+void Dremolin::OnProcessingStopped()
+{
+  // The level silence leads the meter to; nothing of the chain changes, so the next block
+  // gives what it would have given.
+  mMeter.level = 0.0;
+  if (IGraphics* gui = GetGUI())
+    gui->SetControlFromPlug(mMeterIdx, mMeter.level);
 }
 
 // ---- The module ----

@@ -56,6 +56,10 @@ public:
   // Audio thread, mMutex held: two input and two output channel pointers, nFrames each.
   // Inputs and outputs may be the same memory. The default passes the input through.
   virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames);
+  // The host stopped processing (deactivated the plug-in or ended processing); main or audio
+  // thread, mMutex held by the caller, no block running. Processing may go on later as if
+  // nothing happened, so this only puts at rest what processing shows (a meter, say).
+  virtual void OnProcessingStopped() {}
 
   // ---- Editor ----
 

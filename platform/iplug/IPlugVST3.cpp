@@ -260,6 +260,19 @@ tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int3
   return kResultOk;
 }
 
+tresult PLUGIN_API IPlugVST3::setActive(TBool state)
+{
+  if (!state)
+    StopProcessing();
+  return SingleComponentEffect::setActive(state);
+}
+
+void IPlugVST3::StopProcessing()
+{
+  WDL_MutexLock lock(&mMutex);
+  OnProcessingStopped();
+}
+
 // ---- IAudioProcessor ----
 
 tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
@@ -404,6 +417,13 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
     out.silenceFlags = 0;
   }
   return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::setProcessing(TBool state)
+{
+  if (!state)
+    StopProcessing();
+  return SingleComponentEffect::setProcessing(state);
 }
 
 // ---- State ----

@@ -83,6 +83,8 @@ public:
                                             Steinberg::Vst::BusDirection dir,
                                             Steinberg::int32 index,
                                             Steinberg::TBool state) override;
+  // Off: OnProcessingStopped under mMutex first. Then as the base.
+  Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
 
   // ---- IAudioProcessor
   // Main, while inactive: one input and one output arrangement whose channel counts are an
@@ -108,6 +110,8 @@ public:
   // samples, buses or buffers only applies the parameter changes. When "Preset" restored a
   // preset, every plug-in parameter's value goes to the output parameter changes (offset 0).
   Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+  // Main or audio thread. Off: OnProcessingStopped under mMutex first. Then as the base.
+  Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
 
   // ---- IEditController (main)
   // Under mMutex: the state (see the top of this file). A null stream answers
@@ -196,6 +200,8 @@ private:
   bool RestorePresetFromHost(double value);
   // Audio thread: every plug-in parameter's normalised value at offset 0 of out (may be null).
   void ReportParamValues(Steinberg::Vst::IParameterChanges* out);
+  // OnProcessingStopped under mMutex (so that no block runs meanwhile).
+  void StopProcessing();
   // The body of setEditorState.
   Steinberg::tresult RestoreEditorState(Steinberg::IBStream* state);
   // Any thread: values changed without the host asking for each one; the host is told later.

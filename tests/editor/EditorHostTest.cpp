@@ -290,6 +290,50 @@ TEST_F(EditorHost, TheWindowShowsThePlugInsStateFrameForFrame)
   EXPECT_EQ(CountDifferences(Grab(*w), ExpectedPicture(kResources, values)), 0);
 }
 
+// Loud hiss with the de-esser at its deepest lights the meter; when the host stops
+// processing, by either call, the meter falls to rest (where silence would take it) and the
+// next block goes on from there.
+TEST_F(EditorHost, TheMeterRestsWhenTheHostStopsProcessing)
+{
+  struct Row
+  {
+    const char* call;
+    bool endProcessing;  // setProcessing(false); else setActive(false) alone
+  };
+  double values[kNumEditorControls];
+  std::copy(kInitial, kInitial + kNumEditorControls, values);
+  values[4] = 1.0;  // De-Esser
+  plugin->setParameter(2, 1.0);
+  auto w = Open(*plugin);
+  ASSERT_TRUE(w);
+  for (const Row& row : {Row{"setProcessing(false)", true}, Row{"setActive(false)", false}}) {
+    SCOPED_TRACE(row.call);
+    std::vector<float> l(512), r(512);
+    std::uint32_t seed = 1;
+    for (int k = 0; k < 512; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      l[k] = r[k] = (k % 2 ? 0.8f : -0.8f) * static_cast<float>(seed >> 8) / 16777216.0f;
+    }
+    float* in[2] = {l.data(), r.data()};
+    std::vector<float> ol(512), orr(512);
+    float* out[2] = {ol.data(), orr.data()};
+    for (int b = 0; b < 20; ++b)
+      ASSERT_EQ(plugin->process(in, out, 512), kResultOk);
+    w->runFor(100);
+    EXPECT_GT(CountDifferences(Grab(*w), ExpectedPicture(kResources, values)), 0)
+        << "the meter shows gain reduction";
+
+    EXPECT_EQ(row.endProcessing ? plugin->setProcessing(false) : plugin->setActive(false), kResultOk);
+    w->runFor(100);
+    EXPECT_EQ(CountDifferences(Grab(*w), ExpectedPicture(kResources, values)), 0);
+
+    if (!plugin->isActive()) {
+      ASSERT_EQ(plugin->setActive(true), kResultOk);
+    }
+    ASSERT_EQ(plugin->setProcessing(true), kResultOk);
+  }
+}
+
 TEST_F(EditorHost, OpeningAndClosingManyTimesKeepsValuesAndLeaksNothing)
 {
   const int fdsBefore = OpenFileDescriptors();
