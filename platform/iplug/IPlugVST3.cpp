@@ -209,6 +209,15 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
   mOutputBusActive = true;
 
   mHostParams.clear();
+  try
+  {
+    mHostParams.reserve(static_cast<std::size_t>(NParams()) + 2);
+  }
+  catch (const std::bad_alloc&)
+  {
+    SingleComponentEffect::terminate();  // not initialised: the host may try again
+    return kOutOfMemory;
+  }
   mHostParams.push_back({kPresetParamId, HostParamKind::kPreset});
   mHostParams.push_back({kBypassParamId, HostParamKind::kBypass});
   for (int i = 0; i < NParams(); ++i)
@@ -713,7 +722,16 @@ IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
   if (!name || std::strcmp(name, ViewType::kEditor) != 0)
     return nullptr;
   IGraphics* gui = GetGUI();
-  return gui ? gui->CreatePlugView() : nullptr;
+  if (!gui)
+    return nullptr;
+  try
+  {
+    return gui->CreatePlugView();
+  }
+  catch (const std::bad_alloc&)
+  {
+    return nullptr;
+  }
 }
 
 // ---- IUnitInfo ----

@@ -67,7 +67,8 @@ public:
   // ---- IPluginBase (main)
   // Buses, the host parameters, then preset 0 restored (OnParamChange for every parameter);
   // the framework's timer starts on the run loop of context (or else of the factory's host
-  // context) when it offers one. kResultFalse when already initialised.
+  // context) when it offers one. kResultFalse when already initialised; kOutOfMemory (and
+  // not initialised) when memory runs out.
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
   // Stops the framework's timer, then as the base.
   Steinberg::tresult PLUGIN_API terminate() override;
@@ -148,7 +149,7 @@ public:
   // "Preset" without presets).
   Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                    Steinberg::Vst::ParamValue value) override;
-  // "editor": a new view of the editor, or null without one.
+  // "editor": a new view of the editor, or null without one (also when memory runs out).
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
   // ---- IUnitInfo (main): the root unit with the program list of the presets
