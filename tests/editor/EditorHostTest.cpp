@@ -334,6 +334,28 @@ TEST_F(EditorHost, TheMeterRestsWhenTheHostStopsProcessing)
   }
 }
 
+// A host that offers its run loop only to the view (through the frame, as Ardour does): the
+// editor's timer tells it of the values a preset changed, on the main thread.
+TEST_F(EditorHost, ItsTimerTellsTheHostOfAPresetWhenOnlyTheViewHasARunLoop)
+{
+  module->hostApplication().setRunLoop(nullptr);
+  std::string error;
+  auto other = Plugin::createEffect(module, error);
+  module->hostApplication().setRunLoop(&Loop());
+  ASSERT_TRUE(other && other->start(StartOptions(), error)) << error;
+  EXPECT_EQ(Loop().timerCount(), instanceTimers) << "no timer of its own";
+  ASSERT_EQ(other->setParameter(2, 1.0), kResultOk);
+  auto w = Open(*other);
+  ASSERT_TRUE(w);
+  other->handler().clear();
+  ASSERT_EQ(other->controller()->setParamNormalized(0x70727374, 0.0), kResultOk);  // "Preset"
+  EXPECT_EQ(other->handler().count(HandlerCall::kRestartComponent), 0);
+  w->runFor(150);
+  EXPECT_EQ(other->handler().count(HandlerCall::kRestartComponent), 1);
+  EXPECT_EQ(other->handler().record().at(2), 0.0);
+  EXPECT_EQ(other->getNormalized(2), 0.0);
+}
+
 TEST_F(EditorHost, OpeningAndClosingManyTimesKeepsValuesAndLeaksNothing)
 {
   const int fdsBefore = OpenFileDescriptors();
