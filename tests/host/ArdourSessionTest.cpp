@@ -107,12 +107,23 @@ std::vector<unsigned char> chunkEntry(const std::vector<unsigned char>& blob, co
   return {};
 }
 
+// Every script starts with this: the dummy backend, and show (which prints
+// "VALUE <label>=<plain value>" for every parameter of an insert, as Ardour reports them).
 const char* const kPrelude = R"lua(
 for b in AudioEngine:available_backends():iter() do end
 assert(AudioEngine:set_backend("None (Dummy)", "", ""), "no dummy backend")
+local function show(pi)
+  local plug = pi:plugin(0)
+  for i = 0, plug:parameter_count() - 1 do
+    print("VALUE " .. plug:parameter_label(i) .. "=" ..
+          tostring(ARDOUR.LuaAPI.get_plugin_insert_param(pi, i, false)))
+  end
+end
 )lua";
 
-const char* const kCreate = R"lua(
+// A new session with Dremolin on a track: pi (the insert), plug (the plug-in), set (plain
+// values by parameter label) and save (prints SAVED).
+const char* const kNewSession = R"lua(
 assert(create_session("@SESSION@", "s", 48000), "cannot create the session")
 local tr = Session:new_audio_track(2, 2, nil, 1, "Voice", ARDOUR.PresentationInfo.max_order,
                                    ARDOUR.TrackMode.Normal, true):front()
@@ -121,13 +132,21 @@ assert(not p:isnil(), "Ardour does not know Dremolin")
 assert(tr:add_processor_by_index(p, 0, nil, true) == 0, "cannot add the plug-in")
 local pi = p:to_insert()
 local plug = pi:plugin(0)
-local wanted = { ["Output"] = -6.5, ["De-Esser"] = 30, ["Oversample"] = 1 }
-for i = 0, plug:parameter_count() - 1 do
-  local v = wanted[plug:parameter_label(i)]
-  if v then assert(ARDOUR.LuaAPI.set_plugin_insert_param(pi, i, v)) end
+local function set(wanted)
+  for i = 0, plug:parameter_count() - 1 do
+    local v = wanted[plug:parameter_label(i)]
+    if v then assert(ARDOUR.LuaAPI.set_plugin_insert_param(pi, i, v)) end
+  end
 end
-assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save")
-print("SAVED")
+local function save()
+  assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save")
+  print("SAVED")
+end
+)lua";
+
+const char* const kCreate = R"lua(
+set({ ["Output"] = -6.5, ["De-Esser"] = 30, ["Oversample"] = 1 })
+save()
 close_session()
 )lua";
 
@@ -135,60 +154,30 @@ const char* const kLoad = R"lua(
 assert(load_session("@SESSION@", "s"), "cannot load the session")
 for r in Session:get_routes():iter() do
   local proc = r:nth_plugin(0)
-  if not proc:isnil() then
-    local pi = proc:to_insert()
-    local plug = pi:plugin(0)
-    for i = 0, plug:parameter_count() - 1 do
-      print("VALUE " .. plug:parameter_label(i) .. "=" ..
-            tostring(ARDOUR.LuaAPI.get_plugin_insert_param(pi, i, false)))
-    end
-  end
+  if not proc:isnil() then show(proc:to_insert()) end
 end
 close_session()
 )lua";
 
 const char* const kBypassWithoutABlock = R"lua(
-assert(create_session("@SESSION@", "s", 48000), "cannot create the session")
-local tr = Session:new_audio_track(2, 2, nil, 1, "Voice", ARDOUR.PresentationInfo.max_order,
-                                   ARDOUR.TrackMode.Normal, true):front()
-local p = ARDOUR.LuaAPI.new_plugin(Session, "Dremolin", ARDOUR.PluginType.VST3, "")
-assert(not p:isnil(), "Ardour does not know Dremolin")
-assert(tr:add_processor_by_index(p, 0, nil, true) == 0, "cannot add the plug-in")
 -- No block runs from here on: the user switches the plug-in off (Ardour sets the host-side
 -- bypass parameter) and saves.
 AudioEngine:stop(false)
 assert(not AudioEngine:running(), "the engine still runs")
-p:to_insert():enable(false)
-assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save")
-print("SAVED")
+pi:enable(false)
+save()
 close_session()
 )lua";
 
 const char* const kPresetDash = R"lua(
-assert(create_session("@SESSION@", "s", 48000), "cannot create the session")
-local tr = Session:new_audio_track(2, 2, nil, 1, "Voice", ARDOUR.PresentationInfo.max_order,
-                                   ARDOUR.TrackMode.Normal, true):front()
-local p = ARDOUR.LuaAPI.new_plugin(Session, "Dremolin", ARDOUR.PluginType.VST3, "")
-assert(not p:isnil(), "Ardour does not know Dremolin")
-assert(tr:add_processor_by_index(p, 0, nil, true) == 0, "cannot add the plug-in")
-local pi = p:to_insert()
-local plug = pi:plugin(0)
-local wanted = { ["Process"] = 0.5, ["De-Esser"] = 40 }
-for i = 0, plug:parameter_count() - 1 do
-  local v = wanted[plug:parameter_label(i)]
-  if v then assert(ARDOUR.LuaAPI.set_plugin_insert_param(pi, i, v)) end
-end
+set({ ["Process"] = 0.5, ["De-Esser"] = 40 })
 ARDOUR.LuaAPI.usleep(300000)  -- blocks run: the plug-in takes the values
 local preset = plug:preset_by_label("-")
 assert(preset and preset.valid, "no factory preset \"-\"")
 print("LOADED " .. tostring(plug:load_preset(preset)))
 ARDOUR.LuaAPI.usleep(300000)  -- blocks run
-for i = 0, plug:parameter_count() - 1 do
-  print("VALUE " .. plug:parameter_label(i) .. "=" ..
-        tostring(ARDOUR.LuaAPI.get_plugin_insert_param(pi, i, false)))
-end
-assert(Session:save_state("", false, false, false, false, false) == 0, "cannot save")
-print("SAVED")
+show(pi)
+save()
 close_session()
 )lua";
 
@@ -237,10 +226,10 @@ protected:
 
   // Runs a script (after the prelude, with @SESSION@ replaced) and answers what it printed;
   // status: its wait status.
-  std::string Lua(const char* body, const std::string& name, int& status)
+  std::string Lua(const std::string& body, const std::string& name, int& status)
   {
     const std::string script = home + "/" + name + ".lua";
-    EXPECT_TRUE(writeFile(script, std::string(kPrelude) + replaceAll(body, "@SESSION@", session)));
+    EXPECT_TRUE(writeFile(script, replaceAll(kPrelude + body, "@SESSION@", session)));
     return run(env + "timeout 120 '" ARDOUR_LUA "' '" + script + "' 2>&1", status);
   }
 
@@ -269,7 +258,7 @@ double PrintedValue(const std::string& printed, const std::string& label)
 TEST_F(ArdourSession, KeepsDremolinsSettingsInTheControllerState)
 {
   int status = 0;
-  const std::string created = Lua(kCreate, "create", status);
+  const std::string created = Lua(std::string(kNewSession) + kCreate, "create", status);
   ASSERT_EQ(0, status) << created;
   ASSERT_NE(std::string::npos, created.find("SAVED")) << created;
 
@@ -302,7 +291,7 @@ TEST_F(ArdourSession, KeepsDremolinsSettingsInTheControllerState)
 TEST_F(ArdourSession, AHostBypassSetWithoutABlockIsInTheSavedStateAndComesBack)
 {
   int status = 0;
-  const std::string created = Lua(kBypassWithoutABlock, "bypass", status);
+  const std::string created = Lua(std::string(kNewSession) + kBypassWithoutABlock, "bypass", status);
   ASSERT_EQ(0, status) << created;
   ASSERT_NE(std::string::npos, created.find("SAVED")) << created;
   const std::string xml = SessionXml();
@@ -321,7 +310,7 @@ TEST_F(ArdourSession, AHostBypassSetWithoutABlockIsInTheSavedStateAndComesBack)
 TEST_F(ArdourSession, ThePresetDashPutsArdoursValuesAndTheStateBackToTheDefaults)
 {
   int status = 0;
-  const std::string out = Lua(kPresetDash, "preset", status);
+  const std::string out = Lua(std::string(kNewSession) + kPresetDash, "preset", status);
   ASSERT_EQ(0, status) << out;
   ASSERT_NE(std::string::npos, out.find("LOADED true")) << out;
   ASSERT_NE(std::string::npos, out.find("SAVED")) << out;

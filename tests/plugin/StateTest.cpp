@@ -20,6 +20,18 @@ void SetHostBypass(vst3host::Plugin& plugin, bool on)
   ASSERT_EQ(FlushChanges(plugin, {{kHostBypassId, on ? 1.0 : 0.0}}), kResultOk);
 }
 
+// One block of a test signal comes out as it went in (stereo, 32 bits).
+void ExpectInputPassesUntouched(vst3host::Plugin& plugin)
+{
+  const auto signal = TestSignal(256, 0);
+  std::vector<float> l(signal.begin(), signal.end()), r(l), outL(256), outR(256);
+  float* in[2] = {l.data(), r.data()};
+  float* out[2] = {outL.data(), outR.data()};
+  ASSERT_EQ(plugin.process(in, out, 256), kResultOk);
+  EXPECT_EQ(outL, l);
+  EXPECT_EQ(outR, r);
+}
+
 TEST_F(StateTest, RightAfterInitialisationTheStateIs44ZeroBytes)
 {
   tresult r = kResultFalse;
@@ -181,13 +193,7 @@ TEST_F(StateTest, TheHostBypassSurvivesSaveLoadAndANewSetUp)
   EXPECT_EQ(other->getNormalized(kHostBypassId), 1.0);
 
   // A bypassed instance hands its input on untouched.
-  const auto signal = TestSignal(256, 0);
-  std::vector<float> l(signal.begin(), signal.end()), r(l), outL(256), outR(256);
-  float* in[2] = {l.data(), r.data()};
-  float* out[2] = {outL.data(), outR.data()};
-  ASSERT_EQ(other->process(in, out, 256), kResultOk);
-  EXPECT_EQ(outL, l);
-  EXPECT_EQ(outR, r);
+  ExpectInputPassesUntouched(*other);
 
   // Another block size or rate keeps the bypass the host set and saved.
   other->stop();
@@ -217,13 +223,7 @@ TEST_F(StateTest, TheHostBypassSetInTheControllerIsKeptAndRestored)
   EXPECT_EQ(plugin->getNormalized(kHostBypassId), 1.0);
   EXPECT_EQ(SaveControllerState(), StateBytes({0, 0, 0, 0, 0}, 4, 1));
   // The audio follows: the input passes untouched.
-  const auto signal = TestSignal(256, 0);
-  std::vector<float> l(signal.begin(), signal.end()), r(l), outL(256), outR(256);
-  float* in[2] = {l.data(), r.data()};
-  float* out[2] = {outL.data(), outR.data()};
-  ASSERT_EQ(plugin->process(in, out, 256), kResultOk);
-  EXPECT_EQ(outL, l);
-  EXPECT_EQ(outR, r);
+  ExpectInputPassesUntouched(*plugin);
 }
 
 TEST_F(StateTest, ControllerCallsComingFirstAreKeptThroughTheComponentsCalls)
