@@ -1,10 +1,12 @@
-// The plug-in class: its parameters, their definition and OnParamChange. Its identity is in
-// DremolinIdentity.h, the module glue in DremolinModule.cpp.
+// The plug-in class: its parameters, their definition, OnParamChange and the meter at rest
+// when processing stops. Its identity is in DremolinIdentity.h, the module glue in
+// DremolinModule.cpp.
 #include "IPlugExamples/Dremolin/Dremolin.h"
 
 #include <cmath>
 
 #include "IPlugExamples/Dremolin/DremolinIdentity.h"
+#include "platform/igraphics/IGraphics.h"
 
 using namespace DremolinIdentity;
 
@@ -31,7 +33,7 @@ constexpr ParamRow kParamRows[] = {
     {kOversample, "Oversample", ParamKind::kInteger, 0, 0, 1, 1, "", 1.0},
     {kProcess, "Process", ParamKind::kReal, 0, 0, 1, 0.01, "%", 2.0},
     {kDeEsser, "De-Esser", ParamKind::kReal, 0, 0, 60, 0.01, "%", 1.0},
-    {kOutput, "Output", ParamKind::kReal, 0, -12, 12, 0.01, "%", 1.0},
+    {kOutput, "Output", ParamKind::kReal, 0, -12, 12, 0.01, "dB", 1.0},
 };
 static_assert(sizeof(kParamRows) / sizeof(kParamRows[0]) == kNumParams,
               "every parameter has one row");
@@ -93,4 +95,13 @@ void Dremolin::OnParamChange(int paramIdx)
     default:
       break;
   }
+}
+
+void Dremolin::OnProcessingStopped()
+{
+  // The level silence leads the meter to; nothing of the chain changes, so the next block
+  // gives what it would have given.
+  mMeter.level = 0.0;
+  if (IGraphics* gui = GetGUI())
+    gui->SetControlFromPlug(mMeterIdx, mMeter.level);
 }

@@ -4,7 +4,8 @@
 // Threads: the constructor runs on the thread that creates the instance (one at a time,
 // see MakePlug); OnParamChange on the audio thread (automation) and the main thread
 // (editor edits, state and preset restores), always with mMutex held by the caller;
-// ProcessDoubleReplacing on the audio thread under mMutex; Reset from setupProcessing.
+// ProcessDoubleReplacing on the audio thread under mMutex; Reset from setupProcessing;
+// OnProcessingStopped from setActive / setProcessing under mMutex.
 #pragma once
 
 #include "Coeffs/A553M.h"
@@ -39,6 +40,8 @@ public:
   void OnParamChange(int paramIdx) override;
   // The per-sample signal chain on two input and two output channels.
   void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
+  // The meter falls to rest (no gain reduction shown while no audio runs).
+  void OnProcessingStopped() override;
 
 private:
   friend struct DremolinInspector;  // unit tests read the derived values

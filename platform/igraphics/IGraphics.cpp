@@ -100,6 +100,12 @@ IControl* IGraphics::GetControl(int idx) const
   return mControls[static_cast<std::size_t>(idx)].get();
 }
 
+void IGraphics::IdlePlug()
+{
+  if (mPlug)
+    mPlug->OnIdle();
+}
+
 IRECT IGraphics::Tick()
 {
   IRECT area;

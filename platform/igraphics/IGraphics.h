@@ -95,6 +95,9 @@ public:
   // control meeting it in attach order. Answers the redrawn area (empty when nothing
   // changed); surfaces hear of it too.
   IRECT Tick();
+  // At each tick of the view's timer, before Tick: the plug-in's main-thread work
+  // (IPlugBase::OnIdle).
+  void IdlePlug();
   // Marks every control for redrawing at the next tick.
   void SetAllControlsDirty();
   const PixelImage& GetOffscreen() const { return mOffscreen; }

@@ -354,6 +354,9 @@ void PLUGIN_API X11PlugView::onTimer()
   if (!mDisplay || !mGraphics)
     return;
   ReapUrlOpeners();
+  mGraphics->IdlePlug();
+  if (!mDisplay || !mGraphics)
+    return;  // the host removed the view from inside what the plug-in told it
   mGraphics->Tick();
   PaintPending();
 }

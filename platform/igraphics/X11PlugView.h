@@ -65,7 +65,7 @@ public:
 
   // IEventHandler: the X connection has data.
   void PLUGIN_API onFDIsSet(Steinberg::Linux::FileDescriptor fd) override;
-  // ITimerHandler: one redraw tick.
+  // ITimerHandler: one tick: the plug-in's idle work, then the redraw.
   void PLUGIN_API onTimer() override;
 
   // IGraphicsSurface

@@ -266,15 +266,15 @@ void IPlugBase::PassThrough(T** inputs, int nInputs, T** outputs, int nOutputs, 
 // outputs past the second. piece(pos, n) runs frames [pos, pos + n) through
 // ProcessDoubleReplacing; it is a template parameter, so it inlines (no call per piece).
 template <typename T, typename Piece>
-void IPlugBase::ForEachPiece(T** inputs, int nInputs, T** outputs, int nOutputs, int nFrames,
+bool IPlugBase::ForEachPiece(T** inputs, int nInputs, T** outputs, int nOutputs, int nFrames,
                              Piece&& piece)
 {
   if (nFrames <= 0 || !outputs || nOutputs <= 0 || mScratchFrames <= 0)
-    return;
+    return false;
   if (IsBypassed())
   {
     PassThrough(inputs, nInputs, outputs, nOutputs, nFrames);
-    return;
+    return true;
   }
   for (int pos = 0; pos < nFrames;)
   {
@@ -285,13 +285,14 @@ void IPlugBase::ForEachPiece(T** inputs, int nInputs, T** outputs, int nOutputs,
   for (int c = 2; c < nOutputs; ++c)
     if (outputs[c])
       std::memset(outputs[c], 0, sizeof(T) * static_cast<std::size_t>(nFrames));
+  return false;
 }
 
-void IPlugBase::ProcessBlock(double** inputs, int nInputs, double** outputs, int nOutputs,
+bool IPlugBase::ProcessBlock(double** inputs, int nInputs, double** outputs, int nOutputs,
                              int nFrames)
 {
   // The host's buffers directly; scratch only for missing channels.
-  ForEachPiece(inputs, nInputs, outputs, nOutputs, nFrames, [&](int pos, int n) {
+  return ForEachPiece(inputs, nInputs, outputs, nOutputs, nFrames, [&](int pos, int n) {
     double* in[2];
     double* out[2];
     for (int c = 0; c < 2; ++c)
@@ -311,11 +312,11 @@ void IPlugBase::ProcessBlock(double** inputs, int nInputs, double** outputs, int
   });
 }
 
-void IPlugBase::ProcessBlock(float** inputs, int nInputs, float** outputs, int nOutputs,
+bool IPlugBase::ProcessBlock(float** inputs, int nInputs, float** outputs, int nOutputs,
                              int nFrames)
 {
   // Converted into the double scratch and back.
-  ForEachPiece(inputs, nInputs, outputs, nOutputs, nFrames, [&](int pos, int n) {
+  return ForEachPiece(inputs, nInputs, outputs, nOutputs, nFrames, [&](int pos, int n) {
     double* in[2] = {mScratchIn[0].data(), mScratchIn[1].data()};
     double* out[2] = {mScratchOut[0].data(), mScratchOut[1].data()};
     for (int c = 0; c < 2; ++c)

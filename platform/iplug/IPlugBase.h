@@ -56,6 +56,10 @@ public:
   // Audio thread, mMutex held: two input and two output channel pointers, nFrames each.
   // Inputs and outputs may be the same memory. The default passes the input through.
   virtual void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames);
+  // The host stopped processing (deactivated the plug-in or ended processing); main or audio
+  // thread, mMutex held by the caller, no block running. Processing may go on later as if
+  // nothing happened, so this only puts at rest what processing shows (a meter, say).
+  virtual void OnProcessingStopped() {}
 
   // ---- Editor ----
 
@@ -77,6 +81,9 @@ public:
     (void)idx;
     (void)normalizedValue;
   }
+  // Main thread, at every tick of the editor's timer (no lock held): work of the plug-in
+  // format that must be done on the main thread.
+  virtual void OnIdle() {}
 
   // ---- Parameters ----
 
@@ -160,16 +167,17 @@ protected:
   // channels, in pieces of at most the scratch size. A missing or null input channel reads
   // as silence, a missing or null output channel goes to scratch; output channels past the
   // second are zeroed. 64-bit buffers are passed directly; 32-bit ones go through double
-  // scratch buffers. Allocates nothing.
-  void ProcessBlock(double** inputs, int nInputs, double** outputs, int nOutputs, int nFrames);
-  void ProcessBlock(float** inputs, int nInputs, float** outputs, int nOutputs, int nFrames);
+  // scratch buffers. Allocates nothing. The host-side bypass is read once per block (another
+  // thread may switch it meanwhile); true when this block passed its input through.
+  bool ProcessBlock(double** inputs, int nInputs, double** outputs, int nOutputs, int nFrames);
+  bool ProcessBlock(float** inputs, int nInputs, float** outputs, int nOutputs, int nFrames);
 
 private:
   template <typename T>
   void PassThrough(T** inputs, int nInputs, T** outputs, int nOutputs, int nFrames);
   // The part of ProcessBlock both sample sizes share; piece(pos, n) does what differs.
   template <typename T, typename Piece>
-  void ForEachPiece(T** inputs, int nInputs, T** outputs, int nOutputs, int nFrames,
+  bool ForEachPiece(T** inputs, int nInputs, T** outputs, int nOutputs, int nFrames,
                     Piece&& piece);
 
   std::vector<std::unique_ptr<IParam>> mParams;

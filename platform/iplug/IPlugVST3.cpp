@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/igraphics/IGraphics.h"
+#include "platform/vst3/CPluginFactory.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -144,6 +145,39 @@ void IPlugVST3::EndInformHostOfParamChange(int idx)
       handler->endEdit(static_cast<ParamID>(idx));
 }
 
+// ---- Values changed on the plug-in's own ----
+
+void IPlugVST3::OnIdle() { TellHostOfChangedValues(); }
+
+void IPlugVST3::TellHostOfChangedValues()
+{
+  IComponentHandler* handler = getComponentHandler();
+  if (handler && mValuesChanged.exchange(false, std::memory_order_acq_rel))
+    handler->restartComponent(kParamValuesChanged);
+}
+
+bool IPlugVST3::RestorePresetFromHost(double value)
+{
+  if (NPresets() <= 0 || std::isnan(value))
+    return false;
+  if (!RestorePreset(PresetIndexFromNormalized(value)))
+    return false;
+  NoteValuesChanged();
+  return true;
+}
+
+void IPlugVST3::ReportParamValues(IParameterChanges* out)
+{
+  if (!out)
+    return;
+  for (int i = 0; i < NParams(); ++i)
+  {
+    int32 index = 0;
+    if (IParamValueQueue* queue = out->addParameterData(static_cast<ParamID>(i), index))
+      queue->addPoint(0, GetParam(i)->GetNormalized(), index);
+  }
+}
+
 // ---- FUnknown ----
 
 tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj)
@@ -170,13 +204,30 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
   mOutputBusActive = true;
 
   mHostParams.clear();
+  try
+  {
+    mHostParams.reserve(static_cast<std::size_t>(NParams()) + 2);
+  }
+  catch (const std::bad_alloc&)
+  {
+    SingleComponentEffect::terminate();  // not initialised: the host may try again
+    return kOutOfMemory;
+  }
   mHostParams.push_back({kPresetParamId, HostParamKind::kPreset});
   mHostParams.push_back({kBypassParamId, HostParamKind::kBypass});
   for (int i = 0; i < NParams(); ++i)
     mHostParams.push_back({static_cast<ParamID>(i), HostParamKind::kPlug});
 
   RestorePreset(0);
+  if (!mIdleTimer.Start(context, kIdleIntervalMs) && gPluginFactory)
+    mIdleTimer.Start(gPluginFactory->getHostContext(), kIdleIntervalMs);
   return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::terminate()
+{
+  mIdleTimer.Stop();
+  return SingleComponentEffect::terminate();
 }
 
 // ---- IComponent ----
@@ -211,6 +262,19 @@ tresult PLUGIN_API IPlugVST3::activateBus(MediaType type, BusDirection dir, int3
     return kInvalidArgument;
   (dir == kInput ? mInputBusActive : mOutputBusActive) = state != 0;
   return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::setActive(TBool state)
+{
+  if (!state)
+    StopProcessing();
+  return SingleComponentEffect::setActive(state);
+}
+
+void IPlugVST3::StopProcessing()
+{
+  WDL_MutexLock lock(&mMutex);
+  OnProcessingStopped();
 }
 
 // ---- IAudioProcessor ----
@@ -273,19 +337,18 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
   return kResultOk;
 }
 
-void IPlugVST3::ApplyHostParamChange(ParamID id, double value)
+bool IPlugVST3::ApplyHostParamChange(ParamID id, double value)
 {
   if (std::isnan(value))
-    return;
+    return false;
   value = clampNormalized(value);
   if (id == kBypassParamId)
   {
-    SetBypassed(value > 0.5);
+    SetHostBypass(value);
   }
   else if (id == kPresetParamId)
   {
-    if (NPresets() > 0)
-      RestorePreset(PresetIndexFromNormalized(value));
+    return RestorePresetFromHost(value);
   }
   else if (IParam* param = PlugParam(id))
   {
@@ -295,12 +358,14 @@ void IPlugVST3::ApplyHostParamChange(ParamID id, double value)
       gui->SetParameterFromPlug(idx, param->GetNormalized(), true);
     OnParamChange(idx);
   }
+  return false;
 }
 
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
   WDL_MutexLock lock(&mMutex);
 
+  bool presetRestored = false;
   if (IParameterChanges* changes = data.inputParameterChanges)
   {
     const int32 nQueues = changes->getParameterCount();
@@ -316,9 +381,11 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
       ParamValue value = 0.0;
       if (queue->getPoint(nPoints - 1, offset, value) != kResultOk)
         continue;
-      ApplyHostParamChange(queue->getParameterId(), value);
+      presetRestored |= ApplyHostParamChange(queue->getParameterId(), value);
     }
   }
+  if (presetRestored)
+    ReportParamValues(data.outputParameterChanges);
 
   if (data.numSamples <= 0 || data.numOutputs <= 0 || !data.outputs)
     return kResultOk;
@@ -335,13 +402,11 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
   if (!hasOutputs)
     return kResultOk;
 
-  const bool bypassed = IsBypassed();
-  if (is64)
-    ProcessBlock(in ? in->channelBuffers64 : nullptr, nIn, out.channelBuffers64, nOut,
-                 data.numSamples);
-  else
-    ProcessBlock(in ? in->channelBuffers32 : nullptr, nIn, out.channelBuffers32, nOut,
-                 data.numSamples);
+  const bool bypassed =
+      is64 ? ProcessBlock(in ? in->channelBuffers64 : nullptr, nIn, out.channelBuffers64, nOut,
+                          data.numSamples)
+           : ProcessBlock(in ? in->channelBuffers32 : nullptr, nIn, out.channelBuffers32, nOut,
+                          data.numSamples);
 
   // Only a copy of the input is known to be silent where the input was.
   const uint64 outMask = nOut >= 64 ? ~uint64(0) : ((uint64(1) << nOut) - 1);
@@ -356,6 +421,13 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
     out.silenceFlags = 0;
   }
   return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3::setProcessing(TBool state)
+{
+  if (!state)
+    StopProcessing();
+  return SingleComponentEffect::setProcessing(state);
 }
 
 // ---- State ----
@@ -385,6 +457,13 @@ tresult PLUGIN_API IPlugVST3::getEditorState(IBStream* state)
 
 tresult PLUGIN_API IPlugVST3::setEditorState(IBStream* state)
 {
+  const tresult result = RestoreEditorState(state);
+  TellHostOfChangedValues();  // outside the lock: the host may read every value back now
+  return result;
+}
+
+tresult IPlugVST3::RestoreEditorState(IBStream* state)
+{
   if (!state)
     return kInvalidArgument;
   WDL_MutexLock lock(&mMutex);
@@ -395,7 +474,8 @@ tresult PLUGIN_API IPlugVST3::setEditorState(IBStream* state)
     values.Resize(valueBytes);
     const StreamResult read = ReadUpTo(state, values.GetBytes(), valueBytes);
     values.Resize(read.bytes);  // only what was delivered; partial values are left out
-    UnserializeState(&values, 0);
+    if (UnserializeState(&values, 0) > 0)
+      NoteValuesChanged();
     NotifyParamsChanged();
 
     tresult result = kResultFalse;
@@ -406,6 +486,7 @@ tresult PLUGIN_API IPlugVST3::setEditorState(IBStream* state)
       if (flagRead.ok && (flagRead.bytes == 0 || flagRead.bytes == kBypassFlagBytes))
       {
         SetBypassed(ByteChunk::DecodeInt32(flag) != 0);
+        NoteValuesChanged();
         result = kResultOk;
       }
     }
@@ -604,8 +685,26 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id)
   return param ? param->GetNormalized() : 0.0;
 }
 
+void IPlugVST3::SetHostBypass(double value)
+{
+  if (!std::isnan(value))
+    SetBypassed(value > 0.5);
+}
+
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 {
+  if (id == kBypassParamId)
+  {
+    SetHostBypass(value);
+    return kResultOk;
+  }
+  if (id == kPresetParamId)
+  {
+    if (NPresets() <= 0)
+      return kResultFalse;
+    RestorePresetFromHost(value);
+    return kResultOk;
+  }
   IParam* param = PlugParam(id);
   if (!param)
     return kResultFalse;
@@ -618,7 +717,16 @@ IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
   if (!name || std::strcmp(name, ViewType::kEditor) != 0)
     return nullptr;
   IGraphics* gui = GetGUI();
-  return gui ? gui->CreatePlugView() : nullptr;
+  if (!gui)
+    return nullptr;
+  try
+  {
+    return gui->CreatePlugView();
+  }
+  catch (const std::bad_alloc&)
+  {
+    return nullptr;
+  }
 }
 
 // ---- IUnitInfo ----

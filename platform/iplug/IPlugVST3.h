@@ -13,9 +13,22 @@
 //
 // Threads (as hosts call them): everything on the host's main thread except process (audio
 // thread, mMutex held for the whole call) and setProcessing. getParamNormalized and
-// setParamNormalized take no lock and touch only atomics.
+// setParamNormalized take no lock and touch only atomics, except that setParamNormalized of
+// "Preset" restores the preset under mMutex, as a state restore does.
+//
+// Values the plug-in changes on its own (a preset chosen by the host, a state restored) are
+// told to the host with restartComponent(kParamValuesChanged), only ever on the main thread
+// and never from inside setParamNormalized: a restore of the state tells it before
+// setEditorState returns; anything else raises a flag that the next tick on the host's run
+// loop answers (the framework's timer while initialised, when the host offers a run loop
+// through its context, and the editor's timer while the editor is open). A preset restored
+// by the processing call also reports every plug-in parameter's new value in that block's
+// output parameter changes, for hosts that offer no run loop.
+
+#include <atomic>
 
 #include "platform/iplug/IPlugBase.h"
+#include "platform/vst3/RunLoopTimer.h"
 #include "platform/vst3/SingleComponentEffect.h"
 
 class IPlugVST3 : public IPlugBase,
@@ -30,6 +43,8 @@ public:
   static constexpr Steinberg::Vst::ProgramListID kPresetListId = 1;
   // Bytes of the state after the parameters' values: the host-side bypass flag.
   static constexpr int kBypassFlagBytes = 4;
+  // Period of the framework's timer on the host's run loop.
+  static constexpr Steinberg::Linux::TimerInterval kIdleIntervalMs = 50;
 
   IPlugVST3(IPlugInstanceInfo instanceInfo, int nParams, const char* channelIOStr, int nPresets,
             const char* effectName, const char* productName, const char* mfrName,
@@ -41,6 +56,8 @@ public:
   void BeginInformHostOfParamChange(int idx) override;
   void InformHostOfParamChange(int idx, double normalizedValue) override;
   void EndInformHostOfParamChange(int idx) override;
+  // Main thread: tells the host of values the plug-in changed on its own, if any.
+  void OnIdle() override;
 
   // ---- FUnknown: adds IUnitInfo to the base's interfaces
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
@@ -48,9 +65,13 @@ public:
   Steinberg::uint32 PLUGIN_API release() override;
 
   // ---- IPluginBase (main)
-  // Buses, the host parameters, then preset 0 restored (OnParamChange for every parameter).
-  // kResultFalse when already initialised.
+  // Buses, the host parameters, then preset 0 restored (OnParamChange for every parameter);
+  // the framework's timer starts on the run loop of context (or else of the factory's host
+  // context) when it offers one. kResultFalse when already initialised; kOutOfMemory (and
+  // not initialised) when memory runs out.
   Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+  // Stops the framework's timer, then as the base.
+  Steinberg::tresult PLUGIN_API terminate() override;
 
   // ---- IComponent (main)
   Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type,
@@ -63,6 +84,8 @@ public:
                                             Steinberg::Vst::BusDirection dir,
                                             Steinberg::int32 index,
                                             Steinberg::TBool state) override;
+  // Off: OnProcessingStopped under mMutex first. Then as the base.
+  Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
 
   // ---- IAudioProcessor
   // Main, while inactive: one input and one output arrangement whose channel counts are an
@@ -85,8 +108,11 @@ public:
   Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
   // Audio thread, mMutex held throughout: applies the last point of every changed
   // parameter's queue, then runs the block (see IPlugBase::ProcessBlock). A block without
-  // samples, buses or buffers only applies the parameter changes.
+  // samples, buses or buffers only applies the parameter changes. When "Preset" restored a
+  // preset, every plug-in parameter's value goes to the output parameter changes (offset 0).
   Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+  // Main or audio thread. Off: OnProcessingStopped under mMutex first. Then as the base.
+  Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
 
   // ---- IEditController (main)
   // Under mMutex: the state (see the top of this file). A null stream answers
@@ -94,6 +120,7 @@ public:
   Steinberg::tresult PLUGIN_API getEditorState(Steinberg::IBStream* state) override;
   // Under mMutex. Values wholly delivered are applied (limited to their ranges; one that is
   // not a number becomes the parameter's default), then OnParamChange for every parameter.
+  // When anything was applied, the host is told (restartComponent) after the lock is released.
   // The flag: 4 bytes set the host-side bypass; a stream that ends right after the values
   // (success, no flag bytes) turns it off. A stream that ends before all values or inside the
   // flag, or whose flag read fails, answers kResultFalse and leaves the bypass as it was.
@@ -113,11 +140,16 @@ public:
   Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(
       Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue plainValue) override;
   Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
-  // Any thread, no lock: IParam::SetNormalized only (no OnParamChange, nothing sent to the
-  // host). kResultOk for a plug-in parameter, kResultFalse for any other id.
+  // Nothing is sent to the host from here. A plug-in parameter (any thread, no lock):
+  // IParam::SetNormalized only (no OnParamChange). The host-side bypass (any thread, no
+  // lock): on above 0.5, at once (what getParamNormalized and the state report; process takes
+  // it for the next block). "Preset" (main thread): the preset it selects is restored as the
+  // processing call restores it, and the host is told at the next tick. A value that is not a
+  // number changes nothing. kResultOk for these, kResultFalse for any other id (and for
+  // "Preset" without presets).
   Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                    Steinberg::Vst::ParamValue value) override;
-  // "editor": a new view of the editor, or null without one.
+  // "editor": a new view of the editor, or null without one (also when memory runs out).
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
   // ---- IUnitInfo (main): the root unit with the program list of the presets
@@ -159,8 +191,26 @@ private:
     HostParamKind kind;
   };
 
-  // Audio thread, mMutex held: one parameter change from the host (normalised value).
-  void ApplyHostParamChange(Steinberg::Vst::ParamID id, double value);
+  // Audio thread, mMutex held: one parameter change from the host (normalised value). True
+  // when it restored a preset.
+  bool ApplyHostParamChange(Steinberg::Vst::ParamID id, double value);
+  // The host-side bypass from its normalised value: on above 0.5; not a number: unchanged.
+  void SetHostBypass(double value);
+  // The preset that a normalised "Preset" value selects, restored (under mMutex) and noted
+  // for the host. False when nothing was restored (no presets, not a number).
+  bool RestorePresetFromHost(double value);
+  // Audio thread: every plug-in parameter's normalised value at offset 0 of out (may be null).
+  void ReportParamValues(Steinberg::Vst::IParameterChanges* out);
+  // OnProcessingStopped under mMutex (so that no block runs meanwhile).
+  void StopProcessing();
+  // The body of setEditorState.
+  Steinberg::tresult RestoreEditorState(Steinberg::IBStream* state);
+  // Any thread: values changed without the host asking for each one; the host is told later.
+  void NoteValuesChanged() { mValuesChanged.store(true, std::memory_order_release); }
+  // Main thread: restartComponent(kParamValuesChanged) when values were noted (and there is a
+  // component handler to tell).
+  void TellHostOfChangedValues();
+  static void IdleTimerTick(void* self) { static_cast<IPlugVST3*>(self)->OnIdle(); }
   // The plug-in parameter with this host id, or null.
   IParam* PlugParam(Steinberg::Vst::ParamID id) const;
   // The preset that a normalised Preset value selects, and back.
@@ -172,4 +222,6 @@ private:
   Steinberg::Vst::SpeakerArrangement mOutputArrangement;
   bool mInputBusActive = true;
   bool mOutputBusActive = true;
+  std::atomic<bool> mValuesChanged{false};
+  Steinberg::RunLoopTimer mIdleTimer{&IPlugVST3::IdleTimerTick, this};
 };

@@ -50,7 +50,12 @@ int OpenFileDescriptors()
 class EditorHost : public ::testing::Test
 {
 protected:
-  void SetUp() override { ASSERT_TRUE(Load(kBundle)); }
+  void SetUp() override
+  {
+    ASSERT_TRUE(Load(kBundle));
+    instanceTimers = Loop().timerCount();
+    EXPECT_EQ(instanceTimers, 1) << "the plug-in's own timer on the host context's run loop";
+  }
 
   bool Load(const std::string& bundle)
   {
@@ -119,7 +124,10 @@ protected:
   }
 
   RunLoop& Loop() { return module->runLoop(); }
+  // Timers of views on the run loop: those past the plug-in instances' own (one each).
+  int ViewTimers() { return Loop().timerCount() - instanceTimers; }
 
+  int instanceTimers = 0;
   std::shared_ptr<Module> module;
   std::unique_ptr<Plugin> plugin;
 };
@@ -139,10 +147,10 @@ TEST_F(EditorHost, EmbedsAFixedSizeChildWindowAskingToBeMapped)
   EXPECT_EQ(a.map_state, IsViewable);
   EXPECT_EQ(w->xembedFlags() & 1, 1) << "XEMBED_MAPPED";
   // The plug-in's X connection and its redraw timer, plus the host window's own connection.
-  EXPECT_EQ(Loop().timerCount(), 1);
+  EXPECT_EQ(ViewTimers(), 1);
   EXPECT_EQ(Loop().handlerCount(), 2);
   w.reset();
-  EXPECT_EQ(Loop().timerCount(), 0);
+  EXPECT_EQ(ViewTimers(), 0);
   EXPECT_EQ(Loop().handlerCount(), 0);
 }
 
@@ -282,6 +290,72 @@ TEST_F(EditorHost, TheWindowShowsThePlugInsStateFrameForFrame)
   EXPECT_EQ(CountDifferences(Grab(*w), ExpectedPicture(kResources, values)), 0);
 }
 
+// Loud hiss with the de-esser at its deepest lights the meter; when the host stops
+// processing, by either call, the meter falls to rest (where silence would take it) and the
+// next block goes on from there.
+TEST_F(EditorHost, TheMeterRestsWhenTheHostStopsProcessing)
+{
+  struct Row
+  {
+    const char* call;
+    bool endProcessing;  // setProcessing(false); else setActive(false) alone
+  };
+  double values[kNumEditorControls];
+  std::copy(kInitial, kInitial + kNumEditorControls, values);
+  values[4] = 1.0;  // De-Esser
+  plugin->setParameter(2, 1.0);
+  auto w = Open(*plugin);
+  ASSERT_TRUE(w);
+  for (const Row& row : {Row{"setProcessing(false)", true}, Row{"setActive(false)", false}}) {
+    SCOPED_TRACE(row.call);
+    std::vector<float> l(512), r(512);
+    std::uint32_t seed = 1;
+    for (int k = 0; k < 512; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      l[k] = r[k] = (k % 2 ? 0.8f : -0.8f) * static_cast<float>(seed >> 8) / 16777216.0f;
+    }
+    float* in[2] = {l.data(), r.data()};
+    std::vector<float> ol(512), orr(512);
+    float* out[2] = {ol.data(), orr.data()};
+    for (int b = 0; b < 20; ++b)
+      ASSERT_EQ(plugin->process(in, out, 512), kResultOk);
+    w->runFor(100);
+    EXPECT_GT(CountDifferences(Grab(*w), ExpectedPicture(kResources, values)), 0)
+        << "the meter shows gain reduction";
+
+    EXPECT_EQ(row.endProcessing ? plugin->setProcessing(false) : plugin->setActive(false), kResultOk);
+    w->runFor(100);
+    EXPECT_EQ(CountDifferences(Grab(*w), ExpectedPicture(kResources, values)), 0);
+
+    if (!plugin->isActive()) {
+      ASSERT_EQ(plugin->setActive(true), kResultOk);
+    }
+    ASSERT_EQ(plugin->setProcessing(true), kResultOk);
+  }
+}
+
+// A host that offers its run loop only to the view (through the frame, as Ardour does): the
+// editor's timer tells it of the values a preset changed, on the main thread.
+TEST_F(EditorHost, ItsTimerTellsTheHostOfAPresetWhenOnlyTheViewHasARunLoop)
+{
+  module->hostApplication().setRunLoop(nullptr);
+  std::string error;
+  auto other = Plugin::createEffect(module, error);
+  module->hostApplication().setRunLoop(&Loop());
+  ASSERT_TRUE(other && other->start(StartOptions(), error)) << error;
+  EXPECT_EQ(Loop().timerCount(), instanceTimers) << "no timer of its own";
+  ASSERT_EQ(other->setParameter(2, 1.0), kResultOk);
+  auto w = Open(*other);
+  ASSERT_TRUE(w);
+  other->handler().clear();
+  ASSERT_EQ(other->controller()->setParamNormalized(0x70727374, 0.0), kResultOk);  // "Preset"
+  EXPECT_EQ(other->handler().count(HandlerCall::kRestartComponent), 0);
+  w->runFor(150);
+  EXPECT_EQ(other->handler().count(HandlerCall::kRestartComponent), 1);
+  EXPECT_EQ(other->handler().record().at(2), 0.0);
+  EXPECT_EQ(other->getNormalized(2), 0.0);
+}
+
 TEST_F(EditorHost, OpeningAndClosingManyTimesKeepsValuesAndLeaksNothing)
 {
   const int fdsBefore = OpenFileDescriptors();
@@ -301,7 +375,7 @@ TEST_F(EditorHost, OpeningAndClosingManyTimesKeepsValuesAndLeaksNothing)
     }
     EXPECT_EQ(w->close(), kResultOk);
     w.reset();
-    ASSERT_EQ(Loop().timerCount(), 0) << "after closing " << i;
+    ASSERT_EQ(ViewTimers(), 0) << "after closing " << i;
     ASSERT_EQ(Loop().handlerCount(), 0) << "after closing " << i;
   }
   EXPECT_EQ(OpenFileDescriptors(), fdsBefore) << "every X connection was closed";
@@ -312,12 +386,13 @@ TEST_F(EditorHost, TwoInstancesEditorsWorkSideBySide)
   std::string error;
   auto second = Plugin::createEffect(module, error);
   ASSERT_TRUE(second && second->start(StartOptions(), error)) << error;
+  instanceTimers = Loop().timerCount();
   auto a = Open(*plugin);
   auto b = Open(*second);
   ASSERT_TRUE(a && b);
   EXPECT_NE(a->pluginWindow(), 0u);
   EXPECT_NE(b->pluginWindow(), 0u);
-  EXPECT_EQ(Loop().timerCount(), 2);
+  EXPECT_EQ(ViewTimers(), 2);
   b->click(656, 62);
   a->drag(346, 60, -32);
   EXPECT_EQ(Edits(*second), "b3 p3 e3");
@@ -331,7 +406,7 @@ TEST_F(EditorHost, TwoInstancesEditorsWorkSideBySide)
   values[1] = 1.0;
   EXPECT_EQ(CountDifferences(Grab(*b), ExpectedPicture(kResources, values)), 0);
   b.reset();
-  EXPECT_EQ(Loop().timerCount(), 0);
+  EXPECT_EQ(ViewTimers(), 0);
   EXPECT_EQ(Loop().handlerCount(), 0);
 }
 
@@ -376,7 +451,7 @@ TEST_F(EditorHost, RemovedFromInsideItsOwnCallback)
   w->release(656, 62);  // endEdit: the host closes the editor right there
   EXPECT_EQ(closer.ends, 1);
   EXPECT_FALSE(w->isOpen());
-  EXPECT_EQ(Loop().timerCount(), 0);
+  EXPECT_EQ(ViewTimers(), 0);
   EXPECT_EQ(Loop().handlerCount(), 1) << "only the host window's own connection is left";
   w->runFor(100);  // nothing of the plug-in is called any more
   w.reset();
@@ -435,13 +510,13 @@ TEST_F(EditorHost, FindsTheRunLoopThroughTheFactoryContextOrRefusesToAttach)
   v->setFrame(&frame);
   EXPECT_EQ(v->attached(parent.handle(), kPlatformTypeX11EmbedWindowID), kResultOk)
       << "the module's host context offers the run loop";
-  EXPECT_EQ(Loop().timerCount(), 1);
+  EXPECT_EQ(ViewTimers(), 1);
   EXPECT_EQ(v->removed(), kResultOk);
-  EXPECT_EQ(Loop().timerCount(), 0);
+  EXPECT_EQ(ViewTimers(), 0);
 
   module->hostApplication().setRunLoop(nullptr);
   EXPECT_EQ(v->attached(parent.handle(), kPlatformTypeX11EmbedWindowID), kResultFalse);
-  EXPECT_EQ(Loop().timerCount(), 0);
+  EXPECT_EQ(ViewTimers(), 0);
   EXPECT_EQ(Loop().handlerCount(), 0);
   EXPECT_EQ(v->removed(), kResultFalse) << "it never was attached";
   module->hostApplication().setRunLoop(&Loop());
@@ -464,7 +539,7 @@ TEST_F(EditorHost, RefusesWhatItCannotEmbedIn)
   // A window id that names nothing: refused, and nothing is left registered.
   EXPECT_EQ(v->attached(reinterpret_cast<void*>(std::uintptr_t(0x3FFFFFF)), kPlatformTypeX11EmbedWindowID),
             kResultFalse);
-  EXPECT_EQ(Loop().timerCount(), 0);
+  EXPECT_EQ(ViewTimers(), 0);
   EXPECT_EQ(Loop().handlerCount(), 0);
   // And it still attaches properly afterwards, once.
   EXPECT_EQ(v->attached(parent.handle(), kPlatformTypeX11EmbedWindowID), kResultOk);
@@ -472,7 +547,7 @@ TEST_F(EditorHost, RefusesWhatItCannotEmbedIn)
   EXPECT_EQ(v->removed(), kResultOk);
   v->setFrame(nullptr);
   v->release();
-  EXPECT_EQ(Loop().timerCount(), 0);
+  EXPECT_EQ(ViewTimers(), 0);
 }
 
 TEST_F(EditorHost, SurvivesTheHostsWindowGoingFirst)
@@ -489,7 +564,7 @@ TEST_F(EditorHost, SurvivesTheHostsWindowGoingFirst)
   Loop().runOnce(50);
   Loop().runOnce(50);
   EXPECT_EQ(v->removed(), kResultOk);
-  EXPECT_EQ(Loop().timerCount(), 0);
+  EXPECT_EQ(ViewTimers(), 0);
   EXPECT_EQ(Loop().handlerCount(), 0);
   v->setFrame(nullptr);
   v->release();
@@ -506,7 +581,8 @@ TEST_F(EditorHost, AViewOutlivingThePlugInIsHarmless)
   attachedView->setFrame(&frame);
   ASSERT_EQ(attachedView->attached(parent.handle(), kPlatformTypeX11EmbedWindowID), kResultOk);
   plugin.reset();  // a host that releases the plug-in before its views
-  EXPECT_EQ(Loop().timerCount(), 0) << "the editor took its view off the run loop as it went";
+  EXPECT_EQ(Loop().timerCount(), 0) << "the editor took its view off the run loop as it went, "
+                                       "the plug-in its own timer";
   EXPECT_EQ(Loop().handlerCount(), 0);
   Loop().runOnce(50);
   EXPECT_EQ(idleView->attached(parent.handle(), kPlatformTypeX11EmbedWindowID), kResultFalse);

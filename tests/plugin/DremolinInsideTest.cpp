@@ -79,7 +79,7 @@ TEST_F(DremolinInside, TheParametersAreDefinedAsTabled)
   };
   const Row rows[] = {
       {kProcess, "Process", false, 0, 1, 0.01, 2.0, "%"},
-      {kOutput, "Output", false, -12, 12, 0.01, 1.0, "%"},
+      {kOutput, "Output", false, -12, 12, 0.01, 1.0, "dB"},
       {kDeEsser, "De-Esser", false, 0, 60, 0.01, 1.0, "%"},
       {kBypass, "Bypass", true, 0, 1, 1, 1.0, ""},
       {kOversample, "Oversample", true, 0, 1, 1, 1.0, ""},

@@ -27,7 +27,7 @@ const InfoRow kInfoRows[] = {
     {kHostBypassId, "Bypass", "", 1, 0.0,
      ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass | ParameterInfo::kIsList},
     {kProcessId, "Process", "%", 0, 0.0, ParameterInfo::kCanAutomate},
-    {kOutputId, "Output", "%", 0, 0.5, ParameterInfo::kCanAutomate},
+    {kOutputId, "Output", "dB", 0, 0.5, ParameterInfo::kCanAutomate},
     {kDeEsserId, "De-Esser", "%", 0, 0.0, ParameterInfo::kCanAutomate},
     {kBypassId, "Bypass", "", 1, 0.0, ParameterInfo::kCanAutomate},
     {kOversampleId, "Oversample", "", 1, 0.0, ParameterInfo::kCanAutomate},
@@ -168,9 +168,21 @@ TEST_F(ParametersTest, SetParamNormalizedOnlyStores)
   EXPECT_EQ(controller()->setParamNormalized(kOutputId, kNaN), kResultOk);
   EXPECT_EQ(plugin->getNormalized(kOutputId), 0.75);
 
-  for (ParamID id : {ParamID(5), ParamID(1000), kHostBypassId, kPresetId})
+  // The host-side bypass is stored at once as well.
+  struct BypassRow
+  {
+    double value;
+    double after;
+  };
+  const BypassRow bypassRows[] = {{1.0, 1.0}, {kNaN, 1.0}, {0.5, 0.0}, {0.51, 1.0}, {-2.0, 0.0}};
+  for (const BypassRow& row : bypassRows)
+  {
+    EXPECT_EQ(controller()->setParamNormalized(kHostBypassId, row.value), kResultOk) << row.value;
+    EXPECT_EQ(plugin->getNormalized(kHostBypassId), row.after) << row.value;
+  }
+
+  for (ParamID id : {ParamID(5), ParamID(1000)})
     EXPECT_EQ(controller()->setParamNormalized(id, 1.0), kResultFalse) << id;
-  EXPECT_EQ(plugin->getNormalized(kHostBypassId), 0.0);
   EXPECT_TRUE(plugin->handler().calls().empty()) << "never calls back into the host";
 }
 

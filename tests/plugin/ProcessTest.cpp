@@ -346,6 +346,35 @@ TEST_F(ProcessTest, OutputStaysFiniteAcrossSuspendResumeAndRateChanges)
   }
 }
 
+TEST_F(ProcessTest, ProcessingStoppedAndStartedAgainGoesOnBitForBit)
+{
+  // One instance stops and starts processing between two blocks, another runs straight on.
+  std::string error;
+  auto straight = vst3host::Plugin::createEffect(module, error);
+  ASSERT_TRUE(straight) << error;
+  vst3host::StartOptions options;
+  options.use64 = true;
+  ASSERT_TRUE(straight->start(options, error)) << error;
+  Start(2, true);
+  Engage(*plugin);
+  Engage(*straight);
+  Channels<double> in(2, 4096, true), out(2, 4096, false), expected(2, 4096, false);
+  RunBlocks(*straight, in, expected, 4096, {512});
+  RunBlocks(*plugin, in, out, 2048, {512});
+  ASSERT_EQ(plugin->setProcessing(false), kResultOk);
+  ASSERT_EQ(plugin->setActive(false), kResultOk);
+  ASSERT_EQ(plugin->setActive(true), kResultOk);
+  ASSERT_EQ(plugin->setProcessing(true), kResultOk);
+  Channels<double> in2(2, 0, true), out2(2, 0, false);
+  for (int c = 0; c < 2; ++c)
+  {
+    in2.ptrs[c] = in.data[c].data() + 2048;
+    out2.ptrs[c] = out.data[c].data() + 2048;
+  }
+  RunBlocks(*plugin, in2, out2, 2048, {512});
+  EXPECT_EQ(out.data, expected.data);
+}
+
 TEST(ProcessBeforeSetUp, DoesNotCrash)
 {
   auto module = LoadBundle();

@@ -20,6 +20,18 @@ void SetHostBypass(vst3host::Plugin& plugin, bool on)
   ASSERT_EQ(FlushChanges(plugin, {{kHostBypassId, on ? 1.0 : 0.0}}), kResultOk);
 }
 
+// One block of a test signal comes out as it went in (stereo, 32 bits).
+void ExpectInputPassesUntouched(vst3host::Plugin& plugin)
+{
+  const auto signal = TestSignal(256, 0);
+  std::vector<float> l(signal.begin(), signal.end()), r(l), outL(256), outR(256);
+  float* in[2] = {l.data(), r.data()};
+  float* out[2] = {outL.data(), outR.data()};
+  ASSERT_EQ(plugin.process(in, out, 256), kResultOk);
+  EXPECT_EQ(outL, l);
+  EXPECT_EQ(outR, r);
+}
+
 TEST_F(StateTest, RightAfterInitialisationTheStateIs44ZeroBytes)
 {
   tresult r = kResultFalse;
@@ -181,18 +193,37 @@ TEST_F(StateTest, TheHostBypassSurvivesSaveLoadAndANewSetUp)
   EXPECT_EQ(other->getNormalized(kHostBypassId), 1.0);
 
   // A bypassed instance hands its input on untouched.
-  const auto signal = TestSignal(256, 0);
-  std::vector<float> l(signal.begin(), signal.end()), r(l), outL(256), outR(256);
-  float* in[2] = {l.data(), r.data()};
-  float* out[2] = {outL.data(), outR.data()};
-  ASSERT_EQ(other->process(in, out, 256), kResultOk);
-  EXPECT_EQ(outL, l);
-  EXPECT_EQ(outR, r);
+  ExpectInputPassesUntouched(*other);
 
   // Another block size or rate keeps the bypass the host set and saved.
   other->stop();
   ASSERT_EQ(other->setupProcessing(96000.0, 1024, false), kResultOk);
   EXPECT_EQ(other->getNormalized(kHostBypassId), 1.0);
+}
+
+// The host-side bypass set through the edit controller, in the order of the SDK validator's
+// bypass persistence check: set in the controller and sent with a block without buffers, both
+// states saved as a preset file keeps them, set off the same way, the states restored.
+TEST_F(StateTest, TheHostBypassSetInTheControllerIsKeptAndRestored)
+{
+  Start();
+  ASSERT_EQ(plugin->setParameter(kHostBypassId, 1.0), kResultOk);
+  // Before any block: the controller and the state follow at once (a host may save now).
+  EXPECT_EQ(plugin->getNormalized(kHostBypassId), 1.0);
+  EXPECT_EQ(SaveControllerState(), StateBytes({0, 0, 0, 0, 0}, 4, 1));
+  ASSERT_EQ(plugin->flush(vst3host::Plugin::Flush::kNullBuffers), kResultOk);
+  const vst3host::State preset = plugin->saveState();
+  ASSERT_EQ(preset.controllerResult, kResultOk);
+
+  ASSERT_EQ(plugin->setParameter(kHostBypassId, 0.0), kResultOk);
+  ASSERT_EQ(plugin->flush(vst3host::Plugin::Flush::kNullBuffers), kResultOk);
+  ASSERT_EQ(plugin->getNormalized(kHostBypassId), 0.0);
+
+  EXPECT_EQ(plugin->loadState(preset).controller, kResultOk);
+  EXPECT_EQ(plugin->getNormalized(kHostBypassId), 1.0);
+  EXPECT_EQ(SaveControllerState(), StateBytes({0, 0, 0, 0, 0}, 4, 1));
+  // The audio follows: the input passes untouched.
+  ExpectInputPassesUntouched(*plugin);
 }
 
 TEST_F(StateTest, ControllerCallsComingFirstAreKeptThroughTheComponentsCalls)

@@ -1,6 +1,6 @@
-// One thread processes audio with automation while another edits parameters, reads them and
-// saves and restores the state, as a host's audio and main threads do. Run under
-// ThreadSanitizer, it must report no race.
+// One thread processes audio with automation while another edits parameters, reads them,
+// chooses the preset, runs the host's loop and saves and restores the state, as a host's
+// audio and main threads do. Run under ThreadSanitizer, it must report no race.
 #include <atomic>
 #include <thread>
 
@@ -51,6 +51,12 @@ TEST(Threads, AudioAndMainThreadCallsDoNotRace)
     const double v = controller->getParamNormalized(id);
     EXPECT_TRUE(v >= 0.0 && v <= 1.0);
     controller->getParamNormalized(kHostBypassId);
+    // The host-side bypass and the preset chosen through the controller, and the host's run
+    // loop, where the plug-in tells the host of the values it changed.
+    controller->setParamNormalized(kHostBypassId, rounds % 2);
+    if (rounds % 13 == 0)
+      controller->setParamNormalized(kPresetId, 0.0);
+    module->runLoop().runOnce(0);
     String128 text;
     controller->getParamStringByValue(id, v, text);
     vst3host::MemoryStream saved;

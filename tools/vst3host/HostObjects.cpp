@@ -99,6 +99,40 @@ void ComponentHandler::record(const HandlerCall& c)
   mCalls.push_back(c);
 }
 
+void ComponentHandler::watch(Vst::IEditController* controller)
+{
+  mWatched = controller;
+  readRecord();
+}
+
+void ComponentHandler::readRecord()
+{
+  // The values are read before the lock is taken: the plug-in may call back meanwhile.
+  std::map<Vst::ParamID, double> values;
+  if (Vst::IEditController* c = mWatched.load()) {
+    const int32 n = c->getParameterCount();
+    for (int32 i = 0; i < n; ++i) {
+      Vst::ParameterInfo info{};
+      if (c->getParameterInfo(i, info) == kResultOk)
+        values[info.id] = c->getParamNormalized(info.id);
+    }
+  }
+  std::lock_guard<std::mutex> lock(mMutex);
+  mRecord = std::move(values);
+}
+
+void ComponentHandler::note(Vst::ParamID id, double value)
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  mRecord[id] = value;
+}
+
+std::map<Vst::ParamID, double> ComponentHandler::record() const
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mRecord;
+}
+
 tresult PLUGIN_API ComponentHandler::queryInterface(const TUID iid, void** obj)
 {
   Vst::IComponentHandler* self = this;
@@ -118,6 +152,7 @@ tresult PLUGIN_API ComponentHandler::beginEdit(Vst::ParamID id)
 tresult PLUGIN_API ComponentHandler::performEdit(Vst::ParamID id, Vst::ParamValue value)
 {
   record({HandlerCall::kPerformEdit, id, value, 0});
+  note(id, value);
   return kResultOk;
 }
 
@@ -130,6 +165,8 @@ tresult PLUGIN_API ComponentHandler::endEdit(Vst::ParamID id)
 tresult PLUGIN_API ComponentHandler::restartComponent(int32 flags)
 {
   record({HandlerCall::kRestartComponent, 0, 0.0, flags});
+  if (flags & Vst::kParamValuesChanged)
+    readRecord();
   return mRestartResult.load();
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/vst3/FUnknownImpl.h"
@@ -59,9 +60,15 @@ struct HandlerCall
   Vst::ParamID id = 0;        // edits
   double value = 0.0;         // performEdit: the normalised value
   int32 flags = 0;            // restartComponent: the flags; setDirty: the state
+  std::thread::id thread = std::this_thread::get_id();  // the thread that made the call
 };
 
 // IComponentHandler and IComponentHandler2: records every call, in order. Any thread.
+//
+// It also keeps the host's record of the parameter values (normalised), as a host keeps them
+// to show and save: read from the watched controller when watching starts and, for every
+// parameter, on restartComponent with kParamValuesChanged; set by performEdit and by what the
+// host itself does (note: its own edits, the plug-in's output parameter changes).
 class ComponentHandler : public Vst::IComponentHandler, public Vst::IComponentHandler2
 {
 public:
@@ -69,6 +76,11 @@ public:
   void clear();
   // Calls of one kind, optionally for one parameter only (id < 0: all).
   int count(HandlerCall::Kind kind, long long id = -1) const;
+  // The controller whose parameters the record follows (null: none; not owned). Reads every
+  // parameter's value into the record.
+  void watch(Vst::IEditController* controller);
+  void note(Vst::ParamID id, double value);
+  std::map<Vst::ParamID, double> record() const;
   // The answer given to restartComponent (default kResultOk).
   void setRestartResult(tresult r) { mRestartResult = r; }
   uint32 refCount() const { return mRefs.count(); }
@@ -89,9 +101,12 @@ public:
 
 private:
   void record(const HandlerCall& c);
+  void readRecord();
 
   mutable std::mutex mMutex;
   std::vector<HandlerCall> mCalls;
+  std::atomic<Vst::IEditController*> mWatched{nullptr};
+  std::map<Vst::ParamID, double> mRecord;
   std::atomic<tresult> mRestartResult{kResultOk};
   RefCount mRefs{0};
 };

@@ -137,8 +137,10 @@ bool Plugin::init(std::shared_ptr<Module> module, int classIndex, std::string& e
       mController->setComponentState(&s);
     }
   }
-  if (mController)
+  if (mController) {
     mController->setComponentHandler(&mHandler);
+    mHandler.watch(mController);
+  }
   return true;
 }
 
@@ -153,6 +155,7 @@ Plugin::~Plugin()
     mComponentPoint->release();
   if (mControllerPoint)
     mControllerPoint->release();
+  mHandler.watch(nullptr);
   if (mController)
     mController->setComponentHandler(nullptr);
   if (!mSingle && mController && mControllerInitialized)
@@ -420,6 +423,7 @@ tresult Plugin::processBlock(Sample* const* in, Sample* const* out, int32 frames
   fillData(data, frames, changes);
   mOutputChanges.clear();
   const tresult r = mProcessor->process(data);
+  noteOutputChanges();
   advanceContext(frames);
   if (changes == nullptr)
     mPending.clear();
@@ -471,6 +475,7 @@ tresult Plugin::flush(Flush kind, Vst::IParameterChanges* changes)
   }
   mOutputChanges.clear();
   r = mProcessor->process(data);
+  noteOutputChanges();
   if (changes == nullptr)
     mPending.clear();
   return r;
@@ -551,7 +556,19 @@ tresult Plugin::setParameter(Vst::ParamID id, double normalized)
   const tresult r = mController ? mController->setParamNormalized(id, normalized)
                                 : kNotImplemented;
   mPending.add(id, 0, normalized);
+  mHandler.note(id, normalized);
   return r;
+}
+
+void Plugin::noteOutputChanges()
+{
+  for (int32 i = 0; i < mOutputChanges.getParameterCount(); ++i) {
+    Vst::IParamValueQueue* q = mOutputChanges.getParameterData(i);
+    int32 offset = 0;
+    Vst::ParamValue value = 0.0;
+    if (q && q->getPointCount() > 0 && q->getPoint(q->getPointCount() - 1, offset, value) == kResultOk)
+      mHandler.note(q->getParameterId(), value);
+  }
 }
 
 // ---- state

@@ -149,7 +149,8 @@ public:
   tresult flush(Flush kind, Vst::IParameterChanges* changes = nullptr);
   // Hands data to process as it is, with nothing filled in.
   tresult processData(Vst::ProcessData& data);
-  // What the plug-in wrote to the output parameter changes in the last block.
+  // What the plug-in wrote to the output parameter changes in the last block (also noted in
+  // the handler's record, as a host takes them).
   ParameterChanges& outputChanges() { return mOutputChanges; }
   // The transport context sent with each block (playing, 120 BPM, 4/4); the position
   // advances by each block's frames.
@@ -164,8 +165,9 @@ public:
   double toPlain(Vst::ParamID id, double normalized) const;
   double toNormalized(Vst::ParamID id, double plain) const;
   double getNormalized(Vst::ParamID id) const;
-  // A host-side edit: setParamNormalized on the controller, and the value queued at offset 0
-  // for the next process call without changes of its own. Answers setParamNormalized's result.
+  // A host-side edit: setParamNormalized on the controller, the value queued at offset 0 for
+  // the next process call without changes of its own, and noted in the handler's record.
+  // Answers setParamNormalized's result.
   tresult setParameter(Vst::ParamID id, double normalized);
   ParameterChanges& pendingChanges() { return mPending; }
 
@@ -184,6 +186,8 @@ private:
   tresult processBlock(Sample* const* in, Sample* const* out, int32 frames,
                        Vst::IParameterChanges* changes, bool is64);
   void fillData(Vst::ProcessData& data, int32 frames, Vst::IParameterChanges* changes);
+  // The plug-in's output parameter changes of the last block go into the handler's record.
+  void noteOutputChanges();
   void advanceContext(int32 frames);
 
   std::shared_ptr<Module> mModule;
