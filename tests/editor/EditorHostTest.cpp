@@ -30,7 +30,7 @@ namespace {
 using namespace vst3host;
 namespace fs = std::filesystem;
 
-const std::string kBundle = DREMOLIN_BUNDLE_PATH;
+const std::string kBundle = DREMOLIN_BUNDLE;
 const std::string kResources = kBundle + "/Contents/Resources";
 
 // Normalised values of the controls by index, as constructed.
