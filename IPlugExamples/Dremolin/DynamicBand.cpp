@@ -96,7 +96,7 @@ void DynamicBand::Process(double L, double R)
 
 void DynamicBand::ConfigurePathFilters(double d)
 {
-  if (mLast && mLast->SameAsLast({d, mFilterFc}))
+  if (mLast && mLast->MatchesLastOrRecord({d, mFilterFc}))
     return;
   // What setBiquad(type, Fc, Q, d) does, with the tangent of this block.
   mFilterL.type = mRow.filterType;
