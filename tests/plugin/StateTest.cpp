@@ -12,7 +12,7 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-using StateTest = PluginTest;
+using State = PluginTest;
 
 // Host-side bypass on through the processing call, as a host sends its bypass parameter.
 void SetHostBypass(vst3host::Plugin& plugin, bool on)
@@ -20,7 +20,7 @@ void SetHostBypass(vst3host::Plugin& plugin, bool on)
   ASSERT_EQ(FlushChanges(plugin, {{kHostBypassId, on ? 1.0 : 0.0}}), kResultOk);
 }
 
-TEST_F(StateTest, RightAfterInitialisationTheStateIs44ZeroBytes)
+TEST_F(State, RightAfterInitialisationTheStateIs44ZeroBytes)
 {
   tresult r = kResultFalse;
   const auto bytes = SaveControllerState(&r);
@@ -28,7 +28,7 @@ TEST_F(StateTest, RightAfterInitialisationTheStateIs44ZeroBytes)
   EXPECT_EQ(bytes, std::vector<uint8_t>(44, 0));
 }
 
-TEST_F(StateTest, TheComponentsOwnStateCallsCarryNothing)
+TEST_F(State, TheComponentsOwnStateCallsCarryNothing)
 {
   vst3host::MemoryStream stream;
   EXPECT_EQ(plugin->component()->getState(&stream), kNotImplemented);
@@ -40,7 +40,7 @@ TEST_F(StateTest, TheComponentsOwnStateCallsCarryNothing)
   EXPECT_EQ(SaveControllerState(), std::vector<uint8_t>(44, 0));
 }
 
-TEST_F(StateTest, SavedBytesAreTheRealValuesAndTheHostBypassFlag)
+TEST_F(State, SavedBytesAreTheRealValuesAndTheHostBypassFlag)
 {
   Start();
   ASSERT_EQ(FlushChanges(*plugin,
@@ -65,7 +65,7 @@ struct TruncationRow
   bool bypassAfter;
 };
 
-TEST_F(StateTest, ShortAndLongStatesApplyWhatIsWhole)
+TEST_F(State, ShortAndLongStatesApplyWhatIsWhole)
 {
   const std::vector<double> before = {0.5, 6.0, 30.0, 1.0, 1.0};
   const std::vector<double> next = {0.25, -6.0, 10.0, 0.0, 0.0};
@@ -91,7 +91,7 @@ TEST_F(StateTest, ShortAndLongStatesApplyWhatIsWhole)
   }
 }
 
-TEST_F(StateTest, ValuesOutOfRangeAreLimitedAndNotANumberBecomesTheDefault)
+TEST_F(State, ValuesOutOfRangeAreLimitedAndNotANumberBecomesTheDefault)
 {
   struct Row
   {
@@ -112,7 +112,7 @@ TEST_F(StateTest, ValuesOutOfRangeAreLimitedAndNotANumberBecomesTheDefault)
   }
 }
 
-TEST_F(StateTest, NullStreamsAreRefusedAndChangeNothing)
+TEST_F(State, NullStreamsAreRefusedAndChangeNothing)
 {
   ASSERT_EQ(LoadControllerState(StateBytes({0.5, 6.0, 30.0, 1.0, 1.0}, 4, 1)), kResultOk);
   EXPECT_EQ(controller()->setState(nullptr), kInvalidArgument);
@@ -120,14 +120,14 @@ TEST_F(StateTest, NullStreamsAreRefusedAndChangeNothing)
   EXPECT_EQ(SaveControllerState(), StateBytes({0.5, 6.0, 30.0, 1.0, 1.0}, 4, 1));
 }
 
-TEST_F(StateTest, AStreamThatRefusesTheBytesIsAFailedSave)
+TEST_F(State, AStreamThatRefusesTheBytesIsAFailedSave)
 {
   vst3host::MemoryStream refusing;
   refusing.setRefuseWrites(true);
   EXPECT_EQ(controller()->getState(&refusing), kResultFalse);
 }
 
-TEST_F(StateTest, AFailingFlagReadKeepsTheValuesAndTheBypass)
+TEST_F(State, AFailingFlagReadKeepsTheValuesAndTheBypass)
 {
   SetHostBypass(*plugin, true);
   vst3host::MemoryStream stream(StateBytes({1.0, 12.0, 60.0, 0.0, 1.0}, 0));
@@ -136,7 +136,7 @@ TEST_F(StateTest, AFailingFlagReadKeepsTheValuesAndTheBypass)
   EXPECT_EQ(SaveControllerState(), StateBytes({1.0, 12.0, 60.0, 0.0, 1.0}, 4, 1));
 }
 
-TEST_F(StateTest, SaveLoadSaveGivesTheSameBytesAndLoadingTwiceChangesNothing)
+TEST_F(State, SaveLoadSaveGivesTheSameBytesAndLoadingTwiceChangesNothing)
 {
   Start(2, true);
   ASSERT_EQ(FlushChanges(*plugin, {{kProcessId, 0.37},
@@ -166,7 +166,7 @@ TEST_F(StateTest, SaveLoadSaveGivesTheSameBytesAndLoadingTwiceChangesNothing)
     EXPECT_EQ(other->getNormalized(id), plugin->getNormalized(id)) << id;
 }
 
-TEST_F(StateTest, TheHostBypassSurvivesSaveLoadAndANewSetUp)
+TEST_F(State, TheHostBypassSurvivesSaveLoadAndANewSetUp)
 {
   Start();
   SetHostBypass(*plugin, true);
@@ -195,7 +195,7 @@ TEST_F(StateTest, TheHostBypassSurvivesSaveLoadAndANewSetUp)
   EXPECT_EQ(other->getNormalized(kHostBypassId), 1.0);
 }
 
-TEST_F(StateTest, ControllerCallsComingFirstAreKeptThroughTheComponentsCalls)
+TEST_F(State, ControllerCallsComingFirstAreKeptThroughTheComponentsCalls)
 {
   // A fresh instance: the edit controller is restored and edited before the component hears
   // of the state and before any processing set-up.
