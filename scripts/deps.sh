@@ -9,7 +9,7 @@ build_pkgs=(cmake g++ make pkg-config
             libpng-dev zlib1g-dev libsndfile1-dev libx11-dev
             espeak-ng)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev
-           xvfb xauth x11-utils
+           xvfb xauth x11-utils clang-format
            zam-plugins ardour)
 
 pkgs=("${build_pkgs[@]}")
