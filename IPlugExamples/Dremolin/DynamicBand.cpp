@@ -1,6 +1,6 @@
 // The de-esser and the two dynamic EQ bands: detector, level, 4:1 gain computer, ballistics
 // of the gain state, and the per-frame set-up of the two path filters.
-#include "DynamicBand.h"
+#include "IPlugExamples/Dremolin/DynamicBand.h"
 
 #include <emmintrin.h>
 

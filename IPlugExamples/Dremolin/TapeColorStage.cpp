@@ -1,6 +1,6 @@
 // One channel's oversampled tape-colour saturation for one sample frame, and both channels
 // over a run of frames side by side.
-#include "TapeColorStage.h"
+#include "IPlugExamples/Dremolin/TapeColorStage.h"
 
 #include <emmintrin.h>
 

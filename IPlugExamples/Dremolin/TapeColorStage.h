@@ -1,7 +1,7 @@
 // One channel's oversampled tape-colour saturation for one sample frame.
 #pragma once
 
-#include "BesselFilter.h"
+#include "IPlugExamples/Dremolin/BesselFilter.h"
 
 struct TapeColorStage
 {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "platform/igraphics/IKnobMultiControl.h"
 #include "platform/igraphics/ISwitchControl.h"
 

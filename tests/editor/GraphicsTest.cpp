@@ -2,7 +2,7 @@
 // routing of mouse gestures.
 #include <gtest/gtest.h>
 
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "platform/igraphics/IGraphics.h"
 #include "platform/igraphics/IKnobMultiControl.h"
 #include "platform/igraphics/ISwitchControl.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "platform/igraphics/IURLControl.h"
 #include "platform/igraphics/UrlOpener.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "RunCommand.h"
+#include "tests/host/RunCommand.h"
 
 namespace {
 

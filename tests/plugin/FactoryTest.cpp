@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "PluginFixture.h"
+#include "tests/plugin/PluginFixture.h"
 
 namespace dremolin_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "PluginFixture.h"
+#include "tests/plugin/PluginFixture.h"
 #include "tools/vst3host/Strings.h"
 
 namespace dremolin_test {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "PluginFixture.h"
+#include "tests/plugin/PluginFixture.h"
 #include "tools/vst3host/Strings.h"
 
 namespace dremolin_test {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "PluginFixture.h"
+#include "tests/plugin/PluginFixture.h"
 
 namespace dremolin_test {
 namespace {

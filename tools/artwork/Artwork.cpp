@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "Canvas.h"
-#include "StrokeFont.h"
+#include "tools/artwork/Canvas.h"
+#include "tools/artwork/StrokeFont.h"
 
 using namespace art;
 
