@@ -8,8 +8,7 @@
 // Naming: b0..b3 act on the input, a0..a3 on the output, and every output is divided by a0.
 // Call Calc at least once before Process (all-zero coefficients would give 0/0).
 // Nothing is validated; one thread uses an object at a time.
-#ifndef COEFFS_A553M_H
-#define COEFFS_A553M_H
+#pragma once
 
 class A553M {
 public:
@@ -47,5 +46,3 @@ inline double A553M::Process(double x) {
   y1 = y;
   return y;
 }
-
-#endif  // COEFFS_A553M_H

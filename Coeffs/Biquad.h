@@ -10,8 +10,7 @@
 // The formulas describe a stable filter for 0 < Fc < 0.5 and Q > 0.
 //
 // Not thread-safe by itself: one thread configures and runs an object at a time.
-#ifndef COEFFS_BIQUAD_H
-#define COEFFS_BIQUAD_H
+#pragma once
 
 enum BiquadType {
   kLowpass = 0,
@@ -70,5 +69,3 @@ inline float Biquad::processSample(float in) {
   z2 = x * a2 - b2 * out;
   return static_cast<float>(out);
 }
-
-#endif  // COEFFS_BIQUAD_H

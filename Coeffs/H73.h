@@ -7,8 +7,7 @@
 // Naming: b0..b2 act on the input, a0..a2 on the output, and every output is divided by a0.
 // Call Calc at least once before Process (all-zero coefficients would give 0/0).
 // Nothing is validated; one thread uses an object at a time.
-#ifndef COEFFS_H73_H
-#define COEFFS_H73_H
+#pragma once
 
 class H73 {
 public:
@@ -43,5 +42,3 @@ inline double H73::Process(double x) {
   y1 = y;
   return y;
 }
-
-#endif  // COEFFS_H73_H

@@ -4,8 +4,7 @@
 //
 // A new smoother passes its input straight through until SetFreq is called. Nothing resets
 // the state; SetFreq may be called at any time and leaves the state alone.
-#ifndef COEFFS_SMOOTH_H
-#define COEFFS_SMOOTH_H
+#pragma once
 
 #include <cmath>
 
@@ -29,5 +28,3 @@ public:
   double b;  // weight of the previous output (the pole)
   double z;  // state: the last output
 };
-
-#endif  // COEFFS_SMOOTH_H

@@ -4,8 +4,7 @@
 // below it otherwise, so a steady input keeps the level swinging just around it.
 //
 // A new meter starts full (1.0) and falls. No sample rate is stored; it comes with each step.
-#ifndef COEFFS_VUCLASS_H
-#define COEFFS_VUCLASS_H
+#pragma once
 
 #include <cmath>
 
@@ -29,5 +28,3 @@ public:
 
   double level;  // the smoothed level, also the last value returned
 };
-
-#endif  // COEFFS_VUCLASS_H

@@ -6,8 +6,7 @@
 //
 // Everything here is constant data, initialised before any code of the module runs, and
 // only read afterwards: any number of threads may look up at once without a lock.
-#ifndef COEFFS_TAPECOLOR_TABLE_H
-#define COEFFS_TAPECOLOR_TABLE_H
+#pragma once
 
 #include <cmath>
 #include <cstdint>
@@ -99,5 +98,3 @@ inline double ClipTableLookup(double x) {
   const double f = pos - i;
   return static_cast<double>(r->values[i + 1]) * f + (1.0 - f) * static_cast<double>(r->values[i]);
 }
-
-#endif  // COEFFS_TAPECOLOR_TABLE_H

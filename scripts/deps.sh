@@ -9,7 +9,7 @@ build_pkgs=(cmake g++ make pkg-config
             libpng-dev zlib1g-dev libsndfile1-dev libx11-dev
             espeak-ng)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev
-           xvfb xauth x11-utils
+           xvfb xauth x11-utils clang-format
            zam-plugins ardour)
 
 pkgs=("${build_pkgs[@]}")
@@ -20,11 +20,12 @@ for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
+# Nothing missing: no package step (and no network).
+[ ${#missing[@]} -gt 0 ] || exit 0
+
 sudo=
 [ "$(id -u)" -ne 0 ] && sudo=sudo
 export DEBIAN_FRONTEND=noninteractive
+echo "installing: ${missing[*]}"
 $sudo apt-get update
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"

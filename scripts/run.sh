@@ -7,9 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/deps.sh build
-cmake -S . -B build/main -DCMAKE_BUILD_TYPE=Release -DDREMOLIN_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B build/main -DCMAKE_BUILD_TYPE=Release -DDREMOLIN_BUILD_TESTS=OFF -DDREMOLIN_INSTALL_USER=ON >/dev/null
 cmake --build build/main -j"$(nproc)" --target Dremolin vst3host
-cmake --build build/main --target install-user >/dev/null
+cmake --install build/main >/dev/null
 
 bundle=build/main/Dremolin.vst3
 host=build/main/tools/vst3host

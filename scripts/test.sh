@@ -1,9 +1,25 @@
 #!/usr/bin/env bash
-# Sets up a Debian machine and runs every test: a normal build, an AddressSanitizer and
-# UndefinedBehaviorSanitizer build, and a ThreadSanitizer build of the threading tests.
+# Sets up a Debian machine and runs the tests of one or more builds, warnings as errors:
+#   test.sh           all three: release, asan, tsan
+#   test.sh release   a normal build, every test
+#   test.sh asan      an AddressSanitizer and UndefinedBehaviorSanitizer build, every test
+#                     that can run under the sanitizers
+#   test.sh tsan      a ThreadSanitizer build, the threading tests
+# The packages are installed only when one is missing, so that a set-up machine re-runs
+# the tests offline. The last line is the total over the builds run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+builds=("$@")
+[ ${#builds[@]} -gt 0 ] || builds=(release asan tsan)
+for b in "${builds[@]}"; do
+  case $b in
+    release|asan|tsan) ;;
+    *) echo "usage: $0 [release|asan|tsan]..." >&2; exit 2 ;;
+  esac
+done
+
 bash scripts/deps.sh test
 
 jobs=$(nproc)
@@ -32,20 +48,33 @@ run_ctest() {
   [ $rc -eq 0 ] || status=1
 }
 
-echo "== normal build"
-bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
-run_ctest build/release
+# One build and its tests, by name.
+run_build() {
+  case $1 in
+    release)
+      echo "== normal build"
+      bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DDREMOLIN_WERROR=ON
+      run_ctest build/release
+      ;;
+    asan)
+      echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+      bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREMOLIN_SANITIZE=ON -DDREMOLIN_WERROR=ON
+      ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        run_ctest build/asan -LE no-sanitizer
+      ;;
+    tsan)
+      echo "== ThreadSanitizer build (threading tests)"
+      bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREMOLIN_TSAN=ON -DDREMOLIN_WERROR=ON
+      TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+        run_ctest build/tsan -L threads
+      ;;
+  esac
+}
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-bash scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREMOLIN_SANITIZE=ON
-ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_ctest build/asan -LE no-sanitizer
-
-echo "== ThreadSanitizer build (threading tests)"
-bash scripts/build.sh build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREMOLIN_TSAN=ON
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  run_ctest build/tsan -L threads
+for b in "${builds[@]}"; do
+  run_build "$b"
+done
 
 echo "total: $passed passed, $failed failed"
 exit $status

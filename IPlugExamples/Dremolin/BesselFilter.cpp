@@ -1,6 +1,6 @@
 // Tenth-order Bessel low-pass: design by matched-z mapping of the prototype's poles, and
 // the recursive all-pole stage with its flush of tiny and non-finite outputs.
-#include "BesselFilter.h"
+#include "IPlugExamples/Dremolin/BesselFilter.h"
 
 #include <cmath>
 #include <cstdint>

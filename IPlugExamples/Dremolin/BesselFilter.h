@@ -41,16 +41,16 @@ struct BesselFilterState
   void Reset();
 
   // True while every value held lies within single-precision range. The flush keeps the
-  // history finite, but not always sound: at high factors the recursion's gain is so large
-  // that outputs flushed to zero in a row (a run of non-finite input) make the history grow
-  // until it overflows, and the flushed overflows then keep it near the top of the double
-  // range for good. The owner resets a stage that is no longer sound.
-  bool IsSound() const
+  // history finite, but not always within that range: at high factors the recursion's gain
+  // is so large that outputs flushed to zero in a row (a run of non-finite input) make the
+  // history grow until it overflows, and the flushed overflows then keep it near the top of
+  // the double range for good. The owner resets a stage that has left the range.
+  bool WithinSingleRange() const
   {
-    bool sound = true;
+    bool within = true;
     for (double h : mHist)
-      sound &= std::fabs(h) <= FLT_MAX;
-    return sound;
+      within &= std::fabs(h) <= FLT_MAX;
+    return within;
   }
 
   // Keeps y when its magnitude is at least 2^-54 and finite; turns both zeros, smaller

@@ -25,8 +25,8 @@ struct LastArguments
   bool valid = false;
   uint64_t bits[kArgs] = {};
 
-  // True when the arguments equal the stored ones; otherwise stores them and answers false.
-  bool SameAsLast(const double (&args)[kArgs])
+  // True when the arguments equal the recorded ones; otherwise records them and answers false.
+  bool MatchesLastOrRecord(const double (&args)[kArgs])
   {
     bool same = valid;
     for (int i = 0; i < kArgs; ++i)
@@ -38,6 +38,10 @@ struct LastArguments
     valid = true;
     return false;
   }
+
+  // The former name of MatchesLastOrRecord, kept only until DremolinChain.cpp calls the new
+  // one; remove it then.
+  bool SameAsLast(const double (&args)[kArgs]) { return MatchesLastOrRecord(args); }
 };
 
 // The oversampling filters' design depends on the factor alone (alpha = 0.2 / factor): one
@@ -49,7 +53,7 @@ struct BesselDesignCache
 
   const WDL_BesselFilterCoeffs& Design(int slot, double a)
   {
-    if (!alpha[slot].SameAsLast({a}))
+    if (!alpha[slot].MatchesLastOrRecord({a}))
       set[slot].Calc(a);
     return set[slot];
   }

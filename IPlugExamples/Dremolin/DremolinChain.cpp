@@ -6,10 +6,10 @@
 #include <cfloat>
 #include <cmath>
 
-#include "ChainCache.h"
-#include "Dremolin.h"
-#include "DynamicBand.h"
-#include "TapeColorStage.h"
+#include "IPlugExamples/Dremolin/ChainCache.h"
+#include "IPlugExamples/Dremolin/Dremolin.h"
+#include "IPlugExamples/Dremolin/DynamicBand.h"
+#include "IPlugExamples/Dremolin/TapeColorStage.h"
 #include "platform/igraphics/IGraphics.h"
 
 namespace {

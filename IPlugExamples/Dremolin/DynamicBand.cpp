@@ -1,6 +1,6 @@
 // The de-esser and the two dynamic EQ bands: detector, level, 4:1 gain computer, ballistics
 // of the gain state, and the per-frame set-up of the two path filters.
-#include "DynamicBand.h"
+#include "IPlugExamples/Dremolin/DynamicBand.h"
 
 #include <emmintrin.h>
 
@@ -96,7 +96,7 @@ void DynamicBand::Process(double L, double R)
 
 void DynamicBand::ConfigurePathFilters(double d)
 {
-  if (mLast && mLast->SameAsLast({d, mFilterFc}))
+  if (mLast && mLast->MatchesLastOrRecord({d, mFilterFc}))
     return;
   // What setBiquad(type, Fc, Q, d) does, with the tangent of this block.
   mFilterL.type = mRow.filterType;

@@ -1,6 +1,6 @@
 // One channel's oversampled tape-colour saturation for one sample frame, and both channels
 // over a run of frames side by side.
-#include "TapeColorStage.h"
+#include "IPlugExamples/Dremolin/TapeColorStage.h"
 
 #include <emmintrin.h>
 
@@ -194,8 +194,9 @@ struct LaneHistory
     }
   }
 
-  // True when a lane holds a value beyond single-precision range (BesselFilterState::IsSound).
-  bool AnyUnsound(int w) const
+  // True when a lane holds a value beyond single-precision range
+  // (BesselFilterState::WithinSingleRange).
+  bool AnyBeyondSingleRange(int w) const
   {
     const __m128d limit = _mm_set1_pd(FLT_MAX);
     __m128d bad = _mm_setzero_pd();
@@ -279,12 +280,12 @@ void RunStereo(const double* inL, const double* inR, double* outL, double* outR,
       done = frame + 1;
 
       const int newest = Position(q * N + N - 1);
-      if (__builtin_expect(up.AnyUnsound(newest), 0))
+      if (__builtin_expect(up.AnyBeyondSingleRange(newest), 0))
       {
         up.Store(upL, upR, newest);
-        if (!upL.IsSound())
+        if (!upL.WithinSingleRange())
           upL.Reset();
-        if (!upR.IsSound())
+        if (!upR.WithinSingleRange())
           upR.Reset();
         up.Load(upL, upR, newest);
       }
@@ -333,9 +334,9 @@ void TapeColorStage::ProcessStereo(const double* inL, const double* inR, double*
     const double R = inR[k];
     outL[k] = Process(L, factor, set, upL, downL);
     outR[k] = Process(R, factor, set, upR, downR);
-    if (!upL.IsSound())
+    if (!upL.WithinSingleRange())
       upL.Reset();
-    if (!upR.IsSound())
+    if (!upR.WithinSingleRange())
       upR.Reset();
   }
 }

@@ -1,7 +1,7 @@
 // One channel's oversampled tape-colour saturation for one sample frame.
 #pragma once
 
-#include "BesselFilter.h"
+#include "IPlugExamples/Dremolin/BesselFilter.h"
 
 struct TapeColorStage
 {
@@ -19,8 +19,9 @@ struct TapeColorStage
   // Both channels over a run of frames, as the chain runs them: for every k below frames,
   // outL[k] and outR[k] are bit for bit what Process(inL[k], factor, set, upL, downL) and
   // Process(inR[k], factor, set, upR, downR) give, frame after frame. After every frame an
-  // up stage that is no longer sound (BesselFilterState::IsSound) is reset, so that a run of
-  // non-finite input cannot leave it stuck near the top of the double range.
+  // up stage that has left single-precision range (BesselFilterState::WithinSingleRange) is
+  // reset, so that a run of non-finite input cannot leave it stuck near the top of the
+  // double range.
   //
   // Both channels run side by side in the two lanes of SSE2 registers, with the same
   // operations in the same order as Process; the histories live in ring buffers while the

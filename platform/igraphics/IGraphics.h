@@ -125,7 +125,7 @@ public:
   int MouseCaptureIndex() const { return mMouseCapture; }
 
 protected:
-  // An empty editor with no plug-in (for stand-ins that record what the framework sends).
+  // An empty editor with no plug-in (for editors that only record what the framework sends).
   IGraphics() : IGraphics(nullptr, 0, 0, 0) {}
 
   IPlugBase* mPlug;

@@ -24,7 +24,7 @@ struct DesignCase
 
 void PrintTo(const DesignCase& c, std::ostream* os) { *os << "alpha " << c.alpha; }
 
-// Published figures of the design, 5 significant digits.
+// The design values of the two coefficient sets (gain, c[0] .. c[9]), to 5 significant digits.
 const DesignCase kDesigns[] = {
   {0.05, 0.0015785,
    {5.5417, -14.253, 22.334, -23.549, 17.418, -9.1346, 3.3479, -0.81947, 0.1208, -0.0081339}},

@@ -193,8 +193,8 @@ struct ResponseCase
   double freq;
   double process;  // real value
   int factor;
-  double publishedGain;   // 0: no published figure
-  double publishedPhase;
+  double designGain;   // the design's gain and phase (degrees) to three digits; 0: none given
+  double designPhase;
 };
 
 void PrintTo(const ResponseCase& c, std::ostream* os)
@@ -238,10 +238,10 @@ TEST_P(BundleResponse, SmallSignalGainAndPhase)
     EXPECT_NEAR(r.phaseDeg, std::arg(e) * 180.0 / chaintest::kPi, 0.02);
     // In phase with the input, not inverted.
     EXPECT_LT(std::fabs(r.phaseDeg), 90.0);
-    if (c.publishedGain > 0.0)
+    if (c.designGain > 0.0)
     {
-      EXPECT_NEAR(r.magnitude, c.publishedGain, 0.0015);
-      EXPECT_NEAR(r.phaseDeg, c.publishedPhase, 0.1);
+      EXPECT_NEAR(r.magnitude, c.designGain, 0.0015);
+      EXPECT_NEAR(r.phaseDeg, c.designPhase, 0.1);
     }
     std::printf("[ response ] %5.0f Hz, Process %.0f, %2dx: gain %.5f, phase %+.3f deg\n", c.freq,
                 c.process, c.factor, r.magnitude, r.phaseDeg);

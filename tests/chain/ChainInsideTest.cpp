@@ -372,7 +372,7 @@ TEST_P(ChainOracle, RealChainGivesTheOraclesBits)
   if (lowRate)
   {
     // The de-esser's filters differ; both stay bounded, and the oracle's would not at 22.05k
-    // in the long run. Here just check the plug-in stayed sound.
+    // in the long run. Here just check the plug-in's output stayed finite and bounded.
     for (const auto& o : out)
       for (double v : o)
         ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 10.0);

@@ -1,5 +1,5 @@
 // The dynamic bands: frame constants, thresholds, level and gain computer, ballistics, the
-// published steady states on sines, and the frequency limit at low sample rates.
+// design's steady states on sines, and the frequency limit at low sample rates.
 #include "IPlugExamples/Dremolin/DynamicBand.h"
 
 #include <gtest/gtest.h>
@@ -212,7 +212,7 @@ TEST(BandBallistics, EdgeCases)
   EXPECT_TRUE(std::isnan(DynamicBand::Ballistics(0.7, kNaN, att, rel)));
 }
 
-// The published steady states: 10 kHz at 0.1 with De-Esser 30 holds the de-esser's G at
+// The design's steady states: 10 kHz at 0.1 with De-Esser 30 holds the de-esser's G at
 // 0.19..0.20; 1 kHz at 0.1 with Process 1 holds both EQ bands near 0.12.
 struct SteadyCase
 {

@@ -171,10 +171,11 @@ TEST(TapeColorStage, FactorSwitchKeepsHistories)
 // The flush keeps the stages finite, but a run of non-finite input at 16x makes the up
 // stage's history grow (each flushed output acts like a kick of the recursion, whose gain is
 // about 1 / g = 1.1e8) until it overflows; the flushed overflows then keep it at the top of
-// the double range for good. IsSound tells; a reset recovers. At 4x the same run decays.
-TEST(TapeColorStage, RunOfNonFiniteInputAndSoundness)
+// the double range for good. WithinSingleRange tells; a reset recovers. At 4x the same run
+// decays.
+TEST(TapeColorStage, RunOfNonFiniteInputCanLeaveSingleRange)
 {
-  struct Case { int factor; bool soundAfterRun; };
+  struct Case { int factor; bool withinAfterRun; };
   for (const Case c : {Case{4, true}, Case{16, false}})
   {
     Channel ch(c.factor);
@@ -185,9 +186,9 @@ TEST(TapeColorStage, RunOfNonFiniteInputAndSoundness)
     for (int n = 0; n < 44100; ++n)
       ch.Process(0.0);
     EXPECT_TRUE(ch.HistoriesFinite());
-    EXPECT_EQ(ch.up.IsSound(), c.soundAfterRun) << "factor " << c.factor;
-    EXPECT_TRUE(ch.down.IsSound());
-    if (!ch.up.IsSound())
+    EXPECT_EQ(ch.up.WithinSingleRange(), c.withinAfterRun) << "factor " << c.factor;
+    EXPECT_TRUE(ch.down.WithinSingleRange());
+    if (!ch.up.WithinSingleRange())
       ch.up.Reset();
     double out = 0.0;
     for (int n = 0; n < 3000; ++n)

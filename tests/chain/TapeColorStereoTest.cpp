@@ -1,7 +1,8 @@
 // Both channels side by side (TapeColorStage::ProcessStereo) against the one-channel frame
-// step (TapeColorStage::Process, plus the reset of an unsound up stage after each frame):
-// the same bits in every frame and the same eleven history values in all four stages after
-// every run, for runs of any length, on audio, silence, huge and non-finite samples.
+// step (TapeColorStage::Process, plus the reset of an up stage beyond single-precision range
+// after each frame): the same bits in every frame and the same eleven history values in all
+// four stages after every run, for runs of any length, on audio, silence, huge and
+// non-finite samples.
 #include <gtest/gtest.h>
 
 #include "tests/chain/SameBits.h"
@@ -77,7 +78,7 @@ TEST_P(TapeColorStereo, SameBitsAsOneChannelAtATime)
       for (int ch = 0; ch < 2; ++ch)
       {
         const double expected = TapeColorStage::Process(in[ch][pos + k], c.factor, set, up[ch], down[ch]);
-        if (!up[ch].IsSound())
+        if (!up[ch].WithinSingleRange())
           up[ch].Reset();
         ASSERT_TRUE(SameBits(out[ch][pos + k], expected))
             << c.name << " channel " << ch << " frame " << pos + k << ": " << out[ch][pos + k] << " vs " << expected;
@@ -113,7 +114,7 @@ TEST(TapeColorStereoHuge, OverflowingSubSamplesAsOneChannelAtATime)
       for (int ch = 0; ch < 2; ++ch)
       {
         const double expected = TapeColorStage::Process(in[ch][k], factor, set, up[ch], down[ch]);
-        if (!up[ch].IsSound())
+        if (!up[ch].WithinSingleRange())
           up[ch].Reset();
         ASSERT_TRUE(SameBits(out[ch][k], expected)) << factor << "x channel " << ch << " frame " << k;
       }

@@ -1,4 +1,4 @@
-// The bass section: its published response figures, symmetry, stability and exactness.
+// The bass section: its design response figures, symmetry, stability and exactness.
 #include "Coeffs/A553M.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +146,7 @@ TEST(A553M, ZeroRateGivesTheConstantTerms) {
   }
 }
 
-// The coefficients, evaluated from the constants in the documented grouping:
+// The coefficients, evaluated from the constants in the grouping Coeffs/A553M.cpp keeps:
 //   U = T*p;  H = ((kT3*T + kT2)*T + kT)*T
 //   c = (H + p*((kTp + kT2p*T)*T + (kTp2 + kT2p2*T)*U)) + k1
 struct A553MRow {

@@ -190,8 +190,8 @@ TEST(Biquad, CutUndoesEqualBoost) {
       }
 }
 
-// The coefficients in the documented order of operations: every bracket summed left to right
-// and multiplied by n once, K^2 = K*K, V*K^2 = (V*K)*K, doublings as x + x, and the peak's
+// The coefficients in the order of operations Biquad::calcBiquad keeps (Coeffs/Biquad.cpp):
+// every bracket summed left to right and multiplied by n once, K^2 = K*K, V*K^2 = (V*K)*K, doublings as x + x, and the peak's
 // Q-term as (1/Q)*K or (V/Q)*K.
 Coeffs5 reference(int type, double Fc, double Q, double g) {
   const double V = std::pow(10.0, std::fabs(g) / 20.0);
@@ -293,8 +293,9 @@ TEST(Biquad, ProcessSampleStepsAndKeepsDoubleState) {
   EXPECT_NE(static_cast<double>(y), g.z1);
 }
 
-// A real filter over a varied signal, against the per-sample step in its documented order:
-// each product rounded, then summed left to right.
+// A real filter over a varied signal, against the per-sample step in the order
+// Biquad::processSample writes it (Coeffs/Biquad.h): each product rounded, then summed left
+// to right.
 TEST(Biquad, ProcessSampleBitForBit) {
   for (int type = kLowpass; type <= kHighShelf; ++type) {
     Biquad f(type, 0.0731, 1.7, type == kPeak ? -7.5 : 5.25);

@@ -1,4 +1,4 @@
-// The treble section: its published response figures, symmetry, stability and exactness.
+// The treble section: its design response figures, symmetry, stability and exactness.
 #include "Coeffs/H73.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ Response responseAt(const H73& h, double freq, double fs) {
   return testsupport::responseOf({h.b0, h.b1, h.b2}, {h.a0, h.a1, h.a2}, freq, fs);
 }
 
-// Figures quoted to two decimals are checked to half a unit of the last digit.
+// The design figures are given to two decimals (dB) and checked to half a unit of the last digit.
 constexpr double kHalfCentiDb = 0.005 + 1e-9;
 
 struct GainCase {
@@ -108,7 +108,7 @@ TEST(H73, ZeroRateGivesTheConstantTerms) {
   }
 }
 
-// The coefficients, evaluated from the constants in the documented grouping:
+// The coefficients, evaluated from the constants in the grouping Coeffs/H73.cpp keeps:
 //   S = T*T;  c = (R + p*(kT2p*S + (kT2p2*p)*S)) + k1
 //   R = (kT2*T + kT)*T, or R = kT2*S for the rows without a T term (a1, b1).
 struct H73Row {

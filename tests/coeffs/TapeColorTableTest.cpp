@@ -25,8 +25,8 @@ TEST(TapeColorTable, RecordsAndPointerTable) {
   EXPECT_EQ(r.values[199], r.endValue);
 }
 
-// The curve as published, slot by slot (the slots the lookup reads).
-const float kPublishedCurve[100] = {
+// The design curve, slot by slot (the slots the lookup reads).
+const float kDesignCurve[100] = {
     0.0f, 0.0051002656f, 0.010382984f, 0.015465433f, 0.020715594f, 0.025780076f,
     0.030998701f, 0.036045104f, 0.04123315f, 0.046261378f, 0.05141974f, 0.056429736f,
     0.061559256f, 0.06655097f, 0.071652435f, 0.07662585f, 0.081700005f, 0.086655095f,
@@ -46,12 +46,13 @@ const float kPublishedCurve[100] = {
     0.4513758f, 0.45563164f, 0.4598838f, 0.46412256f,
 };
 
-TEST(TapeColorTable, UsedSlotsAreThePublishedCurve) {
+TEST(TapeColorTable, UsedSlotsAreTheDesignCurve) {
   for (const ClipTableRecord& r : clippingtable)
-    for (int k = 0; k < 100; ++k) EXPECT_EQ(r.values[k], kPublishedCurve[k]) << k;
+    for (int k = 0; k < 100; ++k) EXPECT_EQ(r.values[k], kDesignCurve[k]) << k;
 }
 
-// Over a sweep of magnitudes, the lookup is the documented interpolation: u = m / (m + 3),
+// Over a sweep of magnitudes, the lookup is the interpolation Coeffs/tapecolor_table.h
+// describes: u = m / (m + 3),
 // pos = scale * (u - offset), i = trunc(pos), f = pos - i,
 // result = values[i + 1] * f + (1 - f) * values[i].
 TEST(TapeColorTable, InterpolationBitForBit) {
@@ -62,8 +63,8 @@ TEST(TapeColorTable, InterpolationBitForBit) {
     const int i = static_cast<int>(pos);
     if (i >= 99) break;
     const double f = pos - i;
-    const double want = static_cast<double>(kPublishedCurve[i + 1]) * f +
-                        (1.0 - f) * static_cast<double>(kPublishedCurve[i]);
+    const double want = static_cast<double>(kDesignCurve[i + 1]) * f +
+                        (1.0 - f) * static_cast<double>(kDesignCurve[i]);
     ASSERT_EQ(ClipTableLookup(m), want) << m;
     ASSERT_EQ(ClipTableLookup(-m), want) << m;
   }

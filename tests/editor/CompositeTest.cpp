@@ -1,7 +1,7 @@
 // Compositing into the off-screen image: the blend's rounding and the clipping of blits.
 #include <gtest/gtest.h>
 
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "platform/igraphics/Composite.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "platform/igraphics/IKnobMultiControl.h"
 #include "platform/igraphics/ISwitchControl.h"
 
@@ -18,10 +18,10 @@ struct Strip
   IBitmap bitmap;
 };
 
-class KnobTest : public ::testing::Test
+class Knob : public ::testing::Test
 {
 protected:
-  KnobTest() : strip(64, 64, 61), knob(&plug, 10, 20, RecordingPlug::kKnobParam, &strip.bitmap) {}
+  Knob() : strip(64, 64, 61), knob(&plug, 10, 20, RecordingPlug::kKnobParam, &strip.bitmap) {}
 
   void Start(double v)
   {
@@ -35,12 +35,12 @@ protected:
   IKnobMultiControl knob;
 };
 
-TEST_F(KnobTest, RectangleIsCornerPlusOneFrame)
+TEST_F(Knob, RectangleIsCornerPlusOneFrame)
 {
   EXPECT_EQ(knob.GetRECT(), IRECT(10, 20, 74, 84));
 }
 
-TEST_F(KnobTest, DragMovesByDistanceOverFourFrameHeights)
+TEST_F(Knob, DragMovesByDistanceOverFourFrameHeights)
 {
   struct Case
   {
@@ -68,14 +68,14 @@ TEST_F(KnobTest, DragMovesByDistanceOverFourFrameHeights)
   }
 }
 
-TEST_F(KnobTest, HorizontalDragIsIgnoredByAVerticalKnob)
+TEST_F(Knob, HorizontalDragIsIgnoredByAVerticalKnob)
 {
   Start(0.5);
   knob.OnMouseDrag(0, 0, 40, 0, IMouseMod());
   EXPECT_DOUBLE_EQ(knob.GetValue(), 0.5);
 }
 
-TEST_F(KnobTest, WheelStepsByOneHundredthOrOneThousandth)
+TEST_F(Knob, WheelStepsByOneHundredthOrOneThousandth)
 {
   struct Case
   {
@@ -91,7 +91,7 @@ TEST_F(KnobTest, WheelStepsByOneHundredthOrOneThousandth)
   }
 }
 
-TEST_F(KnobTest, DoubleClickRestoresTheFirstValuePushed)
+TEST_F(Knob, DoubleClickRestoresTheFirstValuePushed)
 {
   Start(0.25);                // the first value: the double-click value
   knob.SetValueFromPlug(0.8);  // a later one (a restored state, say) does not change it
@@ -104,7 +104,7 @@ TEST_F(KnobTest, DoubleClickRestoresTheFirstValuePushed)
   EXPECT_DOUBLE_EQ(plug.calls[0].value, 0.25);
 }
 
-TEST(Knob, DoubleClickWithoutAnyPushedValueChangesNothing)
+TEST_F(Knob, DoubleClickWithoutAnyPushedValueChangesNothing)
 {
   RecordingPlug plug;
   Strip strip(64, 64, 61);

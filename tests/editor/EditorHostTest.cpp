@@ -16,8 +16,8 @@
 #include <sstream>
 
 // Our headers before Xlib's, whose macros (Bool, Status, None) would clash with them.
-#include "EditorTestSupport.h"
-#include "ExpectedLayout.h"
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/editor/ExpectedLayout.h"
 #include "platform/igraphics/IGraphics.h"
 #include "tools/vst3host/EditorWindow.h"
 #include "tools/vst3host/Module.h"
@@ -30,7 +30,7 @@ namespace {
 using namespace vst3host;
 namespace fs = std::filesystem;
 
-const std::string kBundle = DREMOLIN_BUNDLE_PATH;
+const std::string kBundle = DREMOLIN_BUNDLE;
 const std::string kResources = kBundle + "/Contents/Resources";
 
 // Normalised values of the controls by index, as constructed.

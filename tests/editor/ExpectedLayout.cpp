@@ -1,6 +1,6 @@
-#include "ExpectedLayout.h"
+#include "tests/editor/ExpectedLayout.h"
 
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "IPlugExamples/Dremolin/Dremolin.h"
 #include "platform/igraphics/IControl.h"
 

@@ -2,7 +2,7 @@
 // routing of mouse gestures.
 #include <gtest/gtest.h>
 
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "platform/igraphics/IGraphics.h"
 #include "platform/igraphics/IKnobMultiControl.h"
 #include "platform/igraphics/ISwitchControl.h"
@@ -31,7 +31,7 @@ std::uint32_t Opaque(int k) { return 0xFF000000u | std::uint32_t(k) << 16 | 0x40
 std::uint32_t HalfAlpha(int k) { return 0x80000000u | std::uint32_t(k) << 8 | 0xFFu; }
 std::uint32_t Grey(int) { return 0xFF202020u; }
 
-class GraphicsTest : public ::testing::Test
+class Graphics : public ::testing::Test
 {
 protected:
   void SetUp() override
@@ -50,7 +50,7 @@ protected:
   TestGraphics g{&plug, 100, 50};
 };
 
-TEST_F(GraphicsTest, ResourcePathUsesTheLastNameComponentWithoutExtension)
+TEST_F(Graphics, ResourcePathUsesTheLastNameComponentWithoutExtension)
 {
   EXPECT_EQ(g.ResourcePath("resources/img/PRO.png"), dir.Path() + "/PRO.png");
   EXPECT_EQ(g.ResourcePath("BG"), dir.Path() + "/BG.png");
@@ -59,7 +59,7 @@ TEST_F(GraphicsTest, ResourcePathUsesTheLastNameComponentWithoutExtension)
   EXPECT_EQ(g.ResourcePath("../.."), "");
 }
 
-TEST_F(GraphicsTest, LoadedBitmapsCarryTheirSizeAndFrames)
+TEST_F(Graphics, LoadedBitmapsCarryTheirSizeAndFrames)
 {
   const IBitmap b = Load(7001, "resources/img/knob.png", 11);
   ASSERT_NE(b.mData, nullptr);
@@ -69,7 +69,7 @@ TEST_F(GraphicsTest, LoadedBitmapsCarryTheirSizeAndFrames)
   EXPECT_EQ(b.FrameH(), 10);
 }
 
-TEST_F(GraphicsTest, AMissingBitmapBecomesAPlaceholderThatStillWorks)
+TEST_F(Graphics, AMissingBitmapBecomesAPlaceholderThatStillWorks)
 {
   const IBitmap b = Load(7002, "resources/img/none.png", 61);
   EXPECT_EQ(b.mData, nullptr);
@@ -88,7 +88,7 @@ TEST_F(GraphicsTest, AMissingBitmapBecomesAPlaceholderThatStillWorks)
   EXPECT_GT(g.GetControl(idx)->GetValue(), 0.0);
 }
 
-TEST_F(GraphicsTest, BackgroundGoesToIndexZeroAndIsDrawnOpaque)
+TEST_F(Graphics, BackgroundGoesToIndexZeroAndIsDrawnOpaque)
 {
   const IBitmap k = Load(7003, "knob.png", 11);
   EXPECT_EQ(g.AttachControl(new IBitmapControl(&plug, 0, 0, -1, &k)), 0);
@@ -100,7 +100,7 @@ TEST_F(GraphicsTest, BackgroundGoesToIndexZeroAndIsDrawnOpaque)
   EXPECT_EQ(g.GetOffscreen().Pixel(5, 5), Opaque(0)) << "the control lies over the background";
 }
 
-TEST_F(GraphicsTest, AMissingBackgroundFillsTheWholeEditor)
+TEST_F(Graphics, AMissingBackgroundFillsTheWholeEditor)
 {
   g.AttachBackground(7005, "nothing.png");
   EXPECT_EQ(g.GetControl(0)->GetRECT(), IRECT(0, 0, 100, 50));
@@ -109,7 +109,7 @@ TEST_F(GraphicsTest, AMissingBackgroundFillsTheWholeEditor)
   EXPECT_EQ(g.GetOffscreen().Pixel(0, 0), kPlaceholderEdge);
 }
 
-TEST_F(GraphicsTest, TickRedrawsOnlyTheChangedControlsInAttachOrder)
+TEST_F(Graphics, TickRedrawsOnlyTheChangedControlsInAttachOrder)
 {
   g.AttachBackground(7006, "bg.png");
   const IBitmap k = Load(7007, "knob.png", 11);
@@ -132,7 +132,7 @@ TEST_F(GraphicsTest, TickRedrawsOnlyTheChangedControlsInAttachOrder)
   EXPECT_EQ(g.GetControl(knob)->GetValue(), 0.7);
 }
 
-TEST_F(GraphicsTest, ValuesFromThePlugInAreMatchedToControlsByParameter)
+TEST_F(Graphics, ValuesFromThePlugInAreMatchedToControlsByParameter)
 {
   const IBitmap k = Load(7009, "knob.png", 11);
   const int a = g.AttachControl(new IKnobMultiControl(&plug, 0, 0, RecordingPlug::kKnobParam, &k));
@@ -149,7 +149,7 @@ TEST_F(GraphicsTest, ValuesFromThePlugInAreMatchedToControlsByParameter)
   EXPECT_DOUBLE_EQ(g.GetControl(s)->GetValue(), 1.0);
 }
 
-TEST_F(GraphicsTest, TheMouseGoesToTheLastAttachedControlUnderIt)
+TEST_F(Graphics, TheMouseGoesToTheLastAttachedControlUnderIt)
 {
   const IBitmap k = Load(7010, "knob.png", 11);
   const int under = g.AttachControl(new ISwitchControl(&plug, 0, 0, RecordingPlug::kSwitchParam, &k));
@@ -161,7 +161,7 @@ TEST_F(GraphicsTest, TheMouseGoesToTheLastAttachedControlUnderIt)
   EXPECT_EQ(g.ControlIndexAt(100, 5), -1) << "outside the editor";
 }
 
-TEST_F(GraphicsTest, AGestureIsFramedByBeginAndEndOfAnEdit)
+TEST_F(Graphics, AGestureIsFramedByBeginAndEndOfAnEdit)
 {
   const IBitmap k = Load(7011, "knob.png", 11);
   g.AttachControl(new IKnobMultiControl(&plug, 0, 0, RecordingPlug::kKnobParam, &k));
@@ -222,7 +222,7 @@ TEST_F(GraphicsTest, AGestureIsFramedByBeginAndEndOfAnEdit)
   }
 }
 
-TEST_F(GraphicsTest, DuringAGestureValuesComingBackFromTheHostAreIgnored)
+TEST_F(Graphics, DuringAGestureValuesComingBackFromTheHostAreIgnored)
 {
   const IBitmap k = Load(7012, "knob.png", 11);
   const int idx = g.AttachControl(new IKnobMultiControl(&plug, 0, 0, RecordingPlug::kKnobParam, &k));
@@ -241,7 +241,7 @@ TEST_F(GraphicsTest, DuringAGestureValuesComingBackFromTheHostAreIgnored)
   EXPECT_DOUBLE_EQ(g.GetControl(idx)->GetValue(), 0.2) << "after the gesture the host is followed again";
 }
 
-TEST(Graphics, ZeroFramesPerSecondMeansTwentyFive)
+TEST_F(Graphics, ZeroFramesPerSecondMeansTwentyFive)
 {
   struct G : IGraphics
   {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <thread>
 
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "platform/igraphics/IGraphics.h"
 #include "platform/igraphics/IKnobMultiControl.h"
 

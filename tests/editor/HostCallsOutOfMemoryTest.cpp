@@ -51,7 +51,7 @@ auto WithoutMemory(Call call)
 TEST(HostCallsOutOfMemory, InitializeAnswersOutOfMemoryAndCanBeMadeAgain)
 {
   std::string error;
-  auto module = vst3host::Module::load(DREMOLIN_BUNDLE_PATH, error);
+  auto module = vst3host::Module::load(DREMOLIN_BUNDLE, error);
   ASSERT_TRUE(module) << error;
   ASSERT_FALSE(module->classes().empty());
   Vst::IComponent* component = nullptr;
@@ -72,7 +72,7 @@ TEST(HostCallsOutOfMemory, InitializeAnswersOutOfMemoryAndCanBeMadeAgain)
 TEST(HostCallsOutOfMemory, CreateViewAnswersNoViewAndMakesOneLater)
 {
   std::string error;
-  auto module = vst3host::Module::load(DREMOLIN_BUNDLE_PATH, error);
+  auto module = vst3host::Module::load(DREMOLIN_BUNDLE, error);
   ASSERT_TRUE(module) << error;
   auto plugin = vst3host::Plugin::createEffect(module, error);
   ASSERT_TRUE(plugin) << error;

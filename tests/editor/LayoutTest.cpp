@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "EditorTestSupport.h"
-#include "ExpectedLayout.h"
+#include "tests/editor/EditorTestSupport.h"
+#include "tests/editor/ExpectedLayout.h"
 #include "IPlugExamples/Dremolin/Dremolin.h"
 #include "IPlugExamples/Dremolin/DremolinEditor.h"
 #include "platform/igraphics/BitmapCache.h"

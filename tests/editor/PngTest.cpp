@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "platform/igraphics/BitmapCache.h"
 #include "platform/igraphics/PngDecode.h"
 

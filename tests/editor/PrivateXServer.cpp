@@ -1,4 +1,4 @@
-#include "PrivateXServer.h"
+#include "tests/editor/PrivateXServer.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "EditorTestSupport.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "platform/igraphics/IURLControl.h"
 #include "platform/igraphics/UrlOpener.h"
 
@@ -43,7 +43,7 @@ TEST(IsOpenableURL, TakesWebAddressesOfAtMost255Characters)
 }
 
 // An opener script that writes its argument count and each argument on a line of its own.
-class OpenerTest : public ::testing::Test
+class Opener : public ::testing::Test
 {
 protected:
   void SetUp() override
@@ -77,7 +77,7 @@ protected:
   std::string script, record;
 };
 
-TEST_F(OpenerTest, TheAddressIsOneArgumentWhateverItContains)
+TEST_F(Opener, TheAddressIsOneArgumentWhateverItContains)
 {
   const std::string canary = dir.File("injected");
   const std::string url = "https://e.com/a b;touch " + canary + " $(touch " + canary + ")'\"`touch " + canary + "`";
@@ -86,21 +86,21 @@ TEST_F(OpenerTest, TheAddressIsOneArgumentWhateverItContains)
   EXPECT_NE(access(canary.c_str(), F_OK), 0) << "nothing of the address was run";
 }
 
-TEST_F(OpenerTest, ARefusedAddressStartsNothing)
+TEST_F(Opener, ARefusedAddressStartsNothing)
 {
   EXPECT_FALSE(OpenURL("mailto:someone"));
   EXPECT_EQ(PendingUrlOpeners(), 0);
   EXPECT_NE(access(record.c_str(), F_OK), 0);
 }
 
-TEST_F(OpenerTest, AMissingOpenerIsAQuietFailure)
+TEST_F(Opener, AMissingOpenerIsAQuietFailure)
 {
   setenv(kUrlOpenerEnv, dir.File("no-such-program").c_str(), 1);
   EXPECT_FALSE(OpenURL("https://e.com"));
   EXPECT_EQ(PendingUrlOpeners(), 0);
 }
 
-TEST_F(OpenerTest, TheClickAreaOpensItsAddressOrElseItsBackup)
+TEST_F(Opener, TheClickAreaOpensItsAddressOrElseItsBackup)
 {
   RecordingPlug plug;
   IURLControl primary(&plug, IRECT(0, 0, 10, 10), "https://e.com/page");

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "PrivateXServer.h"
+#include "tests/editor/PrivateXServer.h"
 
 int main(int argc, char** argv)
 {

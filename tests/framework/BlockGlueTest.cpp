@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestPlug.h"
+#include "tests/framework/TestPlug.h"
 
 namespace {
 

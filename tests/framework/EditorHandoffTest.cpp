@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestPlug.h"
+#include "tests/framework/TestPlug.h"
 
 namespace {
 

@@ -45,9 +45,9 @@ struct MappingCase
   double real;  // expected FromNormalized, exactly
 };
 
-class FromNormalizedTest : public ::testing::TestWithParam<MappingCase> {};
+class FromNormalized : public ::testing::TestWithParam<MappingCase> {};
 
-TEST_P(FromNormalizedTest, GivesTheRealValueExactly)
+TEST_P(FromNormalized, GivesTheRealValueExactly)
 {
   IParam p;
   Define(p, GetParam().def);
@@ -57,7 +57,7 @@ TEST_P(FromNormalizedTest, GivesTheRealValueExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FromNormalizedTest,
+    Cases, FromNormalized,
     ::testing::Values(
         // Process: real = n^2 (the middle of its travel is 0.25); no rounding to the step.
         MappingCase{Def::kProcess, 0.0, 0.0}, MappingCase{Def::kProcess, 0.5, 0.25},
@@ -78,9 +78,9 @@ struct InverseCase
   double normalized;
 };
 
-class ToNormalizedTest : public ::testing::TestWithParam<InverseCase> {};
+class ToNormalized : public ::testing::TestWithParam<InverseCase> {};
 
-TEST_P(ToNormalizedTest, GivesTheNormalisedValueOfTheLimitedRealValue)
+TEST_P(ToNormalized, GivesTheNormalisedValueOfTheLimitedRealValue)
 {
   IParam p;
   Define(p, GetParam().def);
@@ -88,7 +88,7 @@ TEST_P(ToNormalizedTest, GivesTheNormalisedValueOfTheLimitedRealValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ToNormalizedTest,
+    Cases, ToNormalized,
     ::testing::Values(InverseCase{Def::kProcess, 0.25, 0.5}, InverseCase{Def::kProcess, 1.0, 1.0},
                       InverseCase{Def::kProcess, -1.0, 0.0}, InverseCase{Def::kProcess, 4.0, 1.0},
                       InverseCase{Def::kOutput, 0.0, 0.5}, InverseCase{Def::kOutput, 20.0, 1.0},
@@ -174,9 +174,9 @@ struct TextCase
   const char* text;
 };
 
-class HostTextTest : public ::testing::TestWithParam<TextCase> {};
+class HostText : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(HostTextTest, ShowsTheRealValue)
+TEST_P(HostText, ShowsTheRealValue)
 {
   IParam p;
   Define(p, GetParam().def);
@@ -186,7 +186,7 @@ TEST_P(HostTextTest, ShowsTheRealValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HostTextTest,
+    Cases, HostText,
     ::testing::Values(TextCase{Def::kProcess, 0.5, "0.25"}, TextCase{Def::kProcess, 1.0, "1.00"},
                       TextCase{Def::kOutput, 0.0, "-12.00"}, TextCase{Def::kOutput, 0.5, "0.00"},
                       TextCase{Def::kOutput, 0.75, "6.00"}, TextCase{Def::kDeEsser, 0.5, "30.00"},

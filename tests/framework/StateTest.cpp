@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestPlug.h"
+#include "tests/framework/TestPlug.h"
 #include "platform/iplug/ByteChunk.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "RunCommand.h"
+#include "tests/host/RunCommand.h"
 
 namespace {
 

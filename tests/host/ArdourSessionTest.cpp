@@ -15,12 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "RunCommand.h"
+#include "tests/host/RunCommand.h"
 
 namespace {
 
@@ -48,6 +47,22 @@ std::string replaceAll(std::string s, const std::string& from, const std::string
   for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
     s.replace(at, from.size(), to);
   return s;
+}
+
+// xml with the value of every <Port id="ID" value="..."/> element set to value.
+std::string setPortValue(std::string xml, const std::string& id, const std::string& value)
+{
+  const std::string head = "<Port id=\"" + id + "\" value=\"";
+  for (std::size_t at = xml.find(head); at != std::string::npos; at = xml.find(head, at + 1))
+  {
+    const std::size_t from = at + head.size();
+    const std::size_t end = xml.find('"', from);
+    if (end == std::string::npos)
+      break;
+    if (xml.compare(end, 3, "\"/>") == 0)
+      xml.replace(from, end - from, value);
+  }
+  return xml;
 }
 
 std::vector<unsigned char> base64(const std::string& text)
@@ -272,11 +287,7 @@ TEST_F(ArdourSession, KeepsDremolinsSettingsInTheControllerState)
   EXPECT_EQ(1.0, readLE<double>(controller, 32));           // Oversample
 
   // Ardour's own copy of the values says otherwise now; the state must win.
-  const std::string tampered =
-      std::regex_replace(std::regex_replace(xml, std::regex("<Port id=\"1\" value=\"[^\"]*\"/>"),
-                                            "<Port id=\"1\" value=\"3\"/>"),
-                         std::regex("<Port id=\"2\" value=\"[^\"]*\"/>"),
-                         "<Port id=\"2\" value=\"10\"/>");
+  const std::string tampered = setPortValue(setPortValue(xml, "1", "3"), "2", "10");
   ASSERT_NE(std::string::npos, tampered.find("<Port id=\"1\" value=\"3\"/>")) << xml;
   ASSERT_NE(std::string::npos, tampered.find("<Port id=\"2\" value=\"10\"/>")) << xml;
   ASSERT_TRUE(writeFile(session + "/s.ardour", tampered));

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "RunCommand.h"
+#include "tests/host/RunCommand.h"
 
 #include "tools/vst3host/Module.h"
 

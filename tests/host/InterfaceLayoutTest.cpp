@@ -35,7 +35,7 @@ struct IidCase
   uint32 words[4];
 };
 
-// Words as published for each interface.
+// The four words of each interface identifier, as every VST 3 host and plug-in uses them.
 const IidCase kIids[] = {
     {"FUnknown", FUnknown::iid, {0x00000000, 0x00000000, 0xC0000000, 0x00000046}},
     {"IPluginBase", IPluginBase::iid, {0x22888DDB, 0x156E45AE, 0x8358B348, 0x08190625}},
@@ -110,7 +110,7 @@ struct SlotCase
 
 #define SLOT(I, m, n) SlotCase{#I "::" #m, slotOf(&I::m), n}
 
-TEST(InterfaceTables, MethodsSitInPublishedOrder)
+TEST(InterfaceTables, MethodsSitInTheirBinaryInterfaceSlots)
 {
   const std::vector<SlotCase> cases = {
       SLOT(FUnknown, queryInterface, 0), SLOT(FUnknown, addRef, 1), SLOT(FUnknown, release, 2),
@@ -187,7 +187,7 @@ TEST(InterfaceTables, MethodsSitInPublishedOrder)
     EXPECT_EQ(c.expected, c.slot) << c.name;
 }
 
-TEST(InterfaceValues, ConstantsHaveTheirPublishedValues)
+TEST(InterfaceValues, ConstantsHaveTheirBinaryInterfaceValues)
 {
   struct Case { const char* name; long long value, expected; };
   const Case cases[] = {

@@ -25,7 +25,7 @@ bool DeinitModule()
 
 namespace {
 
-class ModuleEntryTest : public ::testing::Test
+class ModuleEntryExit : public ::testing::Test
 {
 protected:
   void SetUp() override
@@ -35,7 +35,7 @@ protected:
   }
 };
 
-TEST_F(ModuleEntryTest, FirstEntryAndLastExitCallTheHooksOnce)
+TEST_F(ModuleEntryExit, FirstEntryAndLastExitCallTheHooksOnce)
 {
   int handle = 0;
   EXPECT_FALSE(ModuleExit());   // an exit without an entry
@@ -53,7 +53,7 @@ TEST_F(ModuleEntryTest, FirstEntryAndLastExitCallTheHooksOnce)
   EXPECT_EQ(1, gDeinitCalls);
 }
 
-TEST_F(ModuleEntryTest, RefusedStartLeavesTheModuleUnentered)
+TEST_F(ModuleEntryExit, RefusedStartLeavesTheModuleUnentered)
 {
   gInitAnswer = false;
   EXPECT_FALSE(ModuleEntry(nullptr));
@@ -65,7 +65,7 @@ TEST_F(ModuleEntryTest, RefusedStartLeavesTheModuleUnentered)
   EXPECT_TRUE(ModuleExit());
 }
 
-TEST_F(ModuleEntryTest, RefusedEndKeepsTheModuleEntered)
+TEST_F(ModuleEntryExit, RefusedEndKeepsTheModuleEntered)
 {
   ASSERT_TRUE(ModuleEntry(nullptr));
   gDeinitAnswer = false;

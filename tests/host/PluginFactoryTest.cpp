@@ -50,7 +50,7 @@ PClassInfo2 record(uint32 lastWord, const char* name)
   return c;
 }
 
-class FactoryTest : public ::testing::Test
+class PluginFactory : public ::testing::Test
 {
 protected:
   void SetUp() override
@@ -72,7 +72,7 @@ protected:
   PClassInfo2 cls;
 };
 
-TEST_F(FactoryTest, ReportsItsInformationAndTheCopiedRecord)
+TEST_F(PluginFactory, ReportsItsInformationAndTheCopiedRecord)
 {
   PFactoryInfo fi;
   ASSERT_EQ(kResultOk, factory->getFactoryInfo(&fi));
@@ -107,7 +107,7 @@ TEST_F(FactoryTest, ReportsItsInformationAndTheCopiedRecord)
   EXPECT_EQ(2u, cw.classFlags);
 }
 
-TEST_F(FactoryTest, BadArgumentsGetInvalidArgument)
+TEST_F(PluginFactory, BadArgumentsGetInvalidArgument)
 {
   PFactoryInfo fi;
   PClassInfo c1;
@@ -133,7 +133,7 @@ TEST_F(FactoryTest, BadArgumentsGetInvalidArgument)
   EXPECT_EQ(0, gCreated);
 }
 
-TEST_F(FactoryTest, CreatesIndependentInstancesWithOneReferenceEach)
+TEST_F(PluginFactory, CreatesIndependentInstancesWithOneReferenceEach)
 {
   void* a = nullptr;
   void* b = nullptr;
@@ -150,7 +150,7 @@ TEST_F(FactoryTest, CreatesIndependentInstancesWithOneReferenceEach)
   EXPECT_EQ(0, gLive);
 }
 
-TEST_F(FactoryTest, RefusesUnknownClassesAndInterfacesLeavingNothingAlive)
+TEST_F(PluginFactory, RefusesUnknownClassesAndInterfacesLeavingNothingAlive)
 {
   // The class id with each word least significant byte first, one byte off, all zero.
   TUID swapped, oneOff, zero = {};
@@ -174,7 +174,7 @@ TEST_F(FactoryTest, RefusesUnknownClassesAndInterfacesLeavingNothingAlive)
   EXPECT_EQ(2, gCreated);   // only the two with the right class id constructed anything
 }
 
-TEST_F(FactoryTest, FailingCreateFunctionsAreReportedNotThrown)
+TEST_F(PluginFactory, FailingCreateFunctionsAreReportedNotThrown)
 {
   struct Case { const char* name; CPluginFactory::CreateFunc f; uint32 word; tresult expected; };
   const Case cases[] = {
@@ -191,7 +191,7 @@ TEST_F(FactoryTest, FailingCreateFunctionsAreReportedNotThrown)
   }
 }
 
-TEST_F(FactoryTest, AnswersItsInterfacesAndKeepsTheHostContext)
+TEST_F(PluginFactory, AnswersItsInterfacesAndKeepsTheHostContext)
 {
   for (const char* iid : {FUnknown::iid, IPluginFactory::iid, IPluginFactory2::iid,
                           IPluginFactory3::iid}) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "PluginFixture.h"
+#include "tests/plugin/PluginFixture.h"
 
 namespace dremolin_test {
 namespace {
@@ -54,7 +54,7 @@ class RawModule
 public:
   RawModule()
   {
-    const vst3host::BundleCheck check = vst3host::checkBundle(DREMOLIN_BUNDLE_PATH);
+    const vst3host::BundleCheck check = vst3host::checkBundle(DREMOLIN_BUNDLE);
     EXPECT_TRUE(check.ok) << check.error;
     mHandle = dlopen(check.soPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     EXPECT_NE(mHandle, nullptr) << dlerror();

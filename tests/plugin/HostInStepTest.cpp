@@ -7,7 +7,7 @@
 #include <limits>
 #include <thread>
 
-#include "PluginFixture.h"
+#include "tests/plugin/PluginFixture.h"
 
 namespace dremolin_test {
 namespace {
@@ -37,7 +37,7 @@ const CauseRow kCauses[] = {
     {Cause::kStateReplaced, "state with plain values", false},
 };
 
-class HostInStepTest : public PluginTest
+class HostInStep : public PluginTest
 {
 protected:
   // Host edits that the causes then undo (the host records them as it makes them).
@@ -98,7 +98,7 @@ protected:
   }
 };
 
-TEST_F(HostInStepTest, EveryChangeOfThePlugInsOwnReachesTheHostsRecord)
+TEST_F(HostInStep, EveryChangeOfThePlugInsOwnReachesTheHostsRecord)
 {
   Start();
   for (const CauseRow& row : kCauses)

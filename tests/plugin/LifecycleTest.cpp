@@ -3,15 +3,15 @@
 #include <cmath>
 #include <limits>
 
-#include "PluginFixture.h"
+#include "tests/plugin/PluginFixture.h"
 #include "tools/vst3host/Strings.h"
 
 namespace dremolin_test {
 namespace {
 
-using LifecycleTest = PluginTest;
+using Lifecycle = PluginTest;
 
-TEST_F(LifecycleTest, OneMainAudioInputAndOutputNoEventBuses)
+TEST_F(Lifecycle, OneMainAudioInputAndOutputNoEventBuses)
 {
   IComponent* c = plugin->component();
   EXPECT_EQ(c->getBusCount(kAudio, kInput), 1);
@@ -35,7 +35,7 @@ TEST_F(LifecycleTest, OneMainAudioInputAndOutputNoEventBuses)
   }
 }
 
-TEST_F(LifecycleTest, ArrangementsMustBeMonoOrStereoOnBothSides)
+TEST_F(Lifecycle, ArrangementsMustBeMonoOrStereoOnBothSides)
 {
   IAudioProcessor* p = plugin->processor();
   struct Row
@@ -84,7 +84,7 @@ TEST_F(LifecycleTest, ArrangementsMustBeMonoOrStereoOnBothSides)
   EXPECT_NE(p->getBusArrangement(kInput, 1, a), kResultOk);
 }
 
-TEST_F(LifecycleTest, SampleSizesAndRatesOfTheSetUp)
+TEST_F(Lifecycle, SampleSizesAndRatesOfTheSetUp)
 {
   IAudioProcessor* p = plugin->processor();
   EXPECT_EQ(p->canProcessSampleSize(kSample32), kResultTrue);
@@ -117,7 +117,7 @@ TEST_F(LifecycleTest, SampleSizesAndRatesOfTheSetUp)
   }
 }
 
-TEST_F(LifecycleTest, TerminateAndInitialiseAgain)
+TEST_F(Lifecycle, TerminateAndInitialiseAgain)
 {
   Start();
   vst3host::ParameterChanges changes;
@@ -138,7 +138,7 @@ TEST_F(LifecycleTest, TerminateAndInitialiseAgain)
   EXPECT_EQ(plugin->process(in, out, 256), kResultOk);
 }
 
-TEST_F(LifecycleTest, ViewsAreOnlyMadeForTheEditor)
+TEST_F(Lifecycle, ViewsAreOnlyMadeForTheEditor)
 {
   EXPECT_EQ(controller()->createView("other"), nullptr);
   EXPECT_EQ(controller()->createView(nullptr), nullptr);

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "PluginFixture.h"
+#include "tests/plugin/PluginFixture.h"
 #include "tools/vst3host/Strings.h"
 
 namespace dremolin_test {
@@ -33,9 +33,9 @@ const InfoRow kInfoRows[] = {
     {kOversampleId, "Oversample", "", 1, 0.0, ParameterInfo::kCanAutomate},
 };
 
-using ParametersTest = PluginTest;
+using Parameters = PluginTest;
 
-TEST_F(ParametersTest, TheHostSeesSevenParametersInOrder)
+TEST_F(Parameters, TheHostSeesSevenParametersInOrder)
 {
   const auto params = plugin->parameters();
   ASSERT_EQ(params.size(), std::size(kInfoRows));
@@ -56,7 +56,7 @@ TEST_F(ParametersTest, TheHostSeesSevenParametersInOrder)
   EXPECT_NE(controller()->getParameterInfo(7, info), kResultOk);
 }
 
-TEST_F(ParametersTest, AfterInitialisationEveryValueIsItsDefault)
+TEST_F(Parameters, AfterInitialisationEveryValueIsItsDefault)
 {
   for (const InfoRow& row : kInfoRows)
     EXPECT_DOUBLE_EQ(plugin->getNormalized(row.id), row.defaultNormalized) << row.title;
@@ -69,7 +69,7 @@ struct TextRow
   const char* text;
 };
 
-TEST_F(ParametersTest, TextsOfValues)
+TEST_F(Parameters, TextsOfValues)
 {
   const TextRow rows[] = {
       {kProcessId, 0.5, "0.25"},    {kProcessId, 1.0, "1.00"},    {kOutputId, 0.0, "-12.00"},
@@ -105,7 +105,7 @@ struct ParseRow
   double normalized;
 };
 
-TEST_F(ParametersTest, ValuesOfTexts)
+TEST_F(Parameters, ValuesOfTexts)
 {
   const ParseRow rows[] = {
       {kOutputId, "0.00", true, 0.5},     {kOutputId, "6", true, 0.75},
@@ -132,7 +132,7 @@ TEST_F(ParametersTest, ValuesOfTexts)
   EXPECT_EQ(plugin->getNormalized(kHostBypassId), 0.0);
 }
 
-TEST_F(ParametersTest, PlainValuesAreRealValues)
+TEST_F(Parameters, PlainValuesAreRealValues)
 {
   struct Row
   {
@@ -156,7 +156,7 @@ TEST_F(ParametersTest, PlainValuesAreRealValues)
   EXPECT_TRUE(std::isfinite(plugin->toNormalized(kOutputId, kNaN)));
 }
 
-TEST_F(ParametersTest, SetParamNormalizedOnlyStores)
+TEST_F(Parameters, SetParamNormalizedOnlyStores)
 {
   plugin->handler().clear();
   EXPECT_EQ(controller()->setParamNormalized(kOutputId, 0.75), kResultOk);
@@ -186,7 +186,7 @@ TEST_F(ParametersTest, SetParamNormalizedOnlyStores)
   EXPECT_TRUE(plugin->handler().calls().empty()) << "never calls back into the host";
 }
 
-TEST_F(ParametersTest, ThePresetsAreOneProgramListOfTheRootUnit)
+TEST_F(Parameters, ThePresetsAreOneProgramListOfTheRootUnit)
 {
   IUnitInfo* units = queryInterfaceOf<IUnitInfo>(plugin->component());
   ASSERT_NE(units, nullptr);

@@ -28,7 +28,7 @@ enum : ParamID { kProcessId = 0, kOutputId, kDeEsserId, kBypassId, kOversampleId
 inline std::shared_ptr<vst3host::Module> LoadBundle()
 {
   std::string error;
-  auto module = vst3host::Module::load(DREMOLIN_BUNDLE_PATH, error);
+  auto module = vst3host::Module::load(DREMOLIN_BUNDLE, error);
   EXPECT_TRUE(module) << error;
   return module;
 }

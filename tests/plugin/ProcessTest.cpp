@@ -5,12 +5,12 @@
 #include <limits>
 #include <vector>
 
-#include "PluginFixture.h"
+#include "tests/plugin/PluginFixture.h"
 
 namespace dremolin_test {
 namespace {
 
-using ProcessTest = PluginTest;
+using Process = PluginTest;
 
 // Channel buffers of one sample type, with pointer arrays for the host calls.
 template <typename T>
@@ -72,7 +72,7 @@ ProcessData OneBusEachWay(int32 sampleSize, int32 frames, AudioBusBuffers* in,
   return data;
 }
 
-TEST_F(ProcessTest, OnlyTheLastPointOfAQueueCountsAndBadValuesAreHandled)
+TEST_F(Process, OnlyTheLastPointOfAQueueCountsAndBadValuesAreHandled)
 {
   Start();
   vst3host::ParameterChanges changes;
@@ -90,7 +90,7 @@ TEST_F(ProcessTest, OnlyTheLastPointOfAQueueCountsAndBadValuesAreHandled)
   EXPECT_EQ(plugin->getNormalized(kProcessId), 0.0) << "not a number is ignored";
 }
 
-TEST_F(ProcessTest, FlushesWithoutAudioApplyTheChanges)
+TEST_F(Process, FlushesWithoutAudioApplyTheChanges)
 {
   Start();
   const vst3host::Plugin::Flush kinds[] = {vst3host::Plugin::Flush::kNullBuffers,
@@ -105,7 +105,7 @@ TEST_F(ProcessTest, FlushesWithoutAudioApplyTheChanges)
   }
 }
 
-TEST_F(ProcessTest, ABlockWithoutSamplesOrChannelBuffersTouchesNoBuffer)
+TEST_F(Process, ABlockWithoutSamplesOrChannelBuffersTouchesNoBuffer)
 {
   Start(2, true);
   std::vector<double> l(64, 7.0), r(64, 7.0);
@@ -131,7 +131,7 @@ TEST_F(ProcessTest, ABlockWithoutSamplesOrChannelBuffersTouchesNoBuffer)
   EXPECT_EQ(r, std::vector<double>(64, 7.0));
 }
 
-TEST_F(ProcessTest, TheHostBypassPassesTheInputThroughAndItsSilence)
+TEST_F(Process, TheHostBypassPassesTheInputThroughAndItsSilence)
 {
   for (bool use64 : {false, true})
     for (int channels : {1, 2})
@@ -159,7 +159,7 @@ TEST_F(ProcessTest, TheHostBypassPassesTheInputThroughAndItsSilence)
     }
 }
 
-TEST_F(ProcessTest, SilenceFlagsAreSetOnlyWhenTheOutputIsKnownToBeSilent)
+TEST_F(Process, SilenceFlagsAreSetOnlyWhenTheOutputIsKnownToBeSilent)
 {
   Start(2, true);
   std::vector<double> inL(32, 0.0), inR(32, 0.5), outL(32), outR(32);
@@ -181,7 +181,7 @@ TEST_F(ProcessTest, SilenceFlagsAreSetOnlyWhenTheOutputIsKnownToBeSilent)
   EXPECT_EQ(outBus.silenceFlags, 0x1u) << "the silent left input stays silent";
 }
 
-TEST_F(ProcessTest, ThirtyTwoBitOutputIsTheSixtyFourBitOutputRounded)
+TEST_F(Process, ThirtyTwoBitOutputIsTheSixtyFourBitOutputRounded)
 {
   const int frames = 4096;
   Channels<double> in64(2, frames, true);
@@ -206,7 +206,7 @@ TEST_F(ProcessTest, ThirtyTwoBitOutputIsTheSixtyFourBitOutputRounded)
       ASSERT_EQ(out32.data[c][k], static_cast<float>(out64.data[c][k])) << c << " " << k;
 }
 
-TEST_F(ProcessTest, BlockLengthsAndInPlaceBuffersDoNotChangeTheOutput)
+TEST_F(Process, BlockLengthsAndInPlaceBuffersDoNotChangeTheOutput)
 {
   const int frames = 5000;
   Channels<double> in(2, frames, true);
@@ -241,7 +241,7 @@ TEST_F(ProcessTest, BlockLengthsAndInPlaceBuffersDoNotChangeTheOutput)
   }
 }
 
-TEST_F(ProcessTest, ABlockLongerThanTheMaximumIsProcessedInFull)
+TEST_F(Process, ABlockLongerThanTheMaximumIsProcessedInFull)
 {
   const int frames = 20000;  // the set-up promises at most 256
   Channels<double> in(2, frames, true);
@@ -291,7 +291,7 @@ TEST_F(ProcessTest, ABlockLongerThanTheMaximumIsProcessedInFull)
   }
 }
 
-TEST_F(ProcessTest, MonoIsTheLeftChannelOfStereoWithASilentRight)
+TEST_F(Process, MonoIsTheLeftChannelOfStereoWithASilentRight)
 {
   const int frames = 3000;
   Channels<float> mono(1, frames, true), monoOut(1, frames, false);
@@ -311,7 +311,7 @@ TEST_F(ProcessTest, MonoIsTheLeftChannelOfStereoWithASilentRight)
   EXPECT_EQ(monoOut.data[0], stereoOut.data[0]);
 }
 
-TEST_F(ProcessTest, APresetChangeFromTheHostRestoresThePreset)
+TEST_F(Process, APresetChangeFromTheHostRestoresThePreset)
 {
   Start();
   Engage(*plugin);
@@ -323,7 +323,7 @@ TEST_F(ProcessTest, APresetChangeFromTheHostRestoresThePreset)
   EXPECT_EQ(plugin->getNormalized(kPresetId), 0.0);
 }
 
-TEST_F(ProcessTest, OutputStaysFiniteAcrossSuspendResumeAndRateChanges)
+TEST_F(Process, OutputStaysFiniteAcrossSuspendResumeAndRateChanges)
 {
   for (double rate : {8000.0, 44100.0, 192000.0})
   {
@@ -346,7 +346,7 @@ TEST_F(ProcessTest, OutputStaysFiniteAcrossSuspendResumeAndRateChanges)
   }
 }
 
-TEST_F(ProcessTest, ProcessingStoppedAndStartedAgainGoesOnBitForBit)
+TEST_F(Process, ProcessingStoppedAndStartedAgainGoesOnBitForBit)
 {
   // One instance stops and starts processing between two blocks, another runs straight on.
   std::string error;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "PluginFixture.h"
+#include "tests/plugin/PluginFixture.h"
 
 namespace dremolin_test {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-using StateTest = PluginTest;
+using State = PluginTest;
 
 // Host-side bypass on through the processing call, as a host sends its bypass parameter.
 void SetHostBypass(vst3host::Plugin& plugin, bool on)
@@ -32,7 +32,7 @@ void ExpectInputPassesUntouched(vst3host::Plugin& plugin)
   EXPECT_EQ(outR, r);
 }
 
-TEST_F(StateTest, RightAfterInitialisationTheStateIs44ZeroBytes)
+TEST_F(State, RightAfterInitialisationTheStateIs44ZeroBytes)
 {
   tresult r = kResultFalse;
   const auto bytes = SaveControllerState(&r);
@@ -40,7 +40,7 @@ TEST_F(StateTest, RightAfterInitialisationTheStateIs44ZeroBytes)
   EXPECT_EQ(bytes, std::vector<uint8_t>(44, 0));
 }
 
-TEST_F(StateTest, TheComponentsOwnStateCallsCarryNothing)
+TEST_F(State, TheComponentsOwnStateCallsCarryNothing)
 {
   vst3host::MemoryStream stream;
   EXPECT_EQ(plugin->component()->getState(&stream), kNotImplemented);
@@ -52,7 +52,7 @@ TEST_F(StateTest, TheComponentsOwnStateCallsCarryNothing)
   EXPECT_EQ(SaveControllerState(), std::vector<uint8_t>(44, 0));
 }
 
-TEST_F(StateTest, SavedBytesAreTheRealValuesAndTheHostBypassFlag)
+TEST_F(State, SavedBytesAreTheRealValuesAndTheHostBypassFlag)
 {
   Start();
   ASSERT_EQ(FlushChanges(*plugin,
@@ -77,7 +77,7 @@ struct TruncationRow
   bool bypassAfter;
 };
 
-TEST_F(StateTest, ShortAndLongStatesApplyWhatIsWhole)
+TEST_F(State, ShortAndLongStatesApplyWhatIsWhole)
 {
   const std::vector<double> before = {0.5, 6.0, 30.0, 1.0, 1.0};
   const std::vector<double> next = {0.25, -6.0, 10.0, 0.0, 0.0};
@@ -103,7 +103,7 @@ TEST_F(StateTest, ShortAndLongStatesApplyWhatIsWhole)
   }
 }
 
-TEST_F(StateTest, ValuesOutOfRangeAreLimitedAndNotANumberBecomesTheDefault)
+TEST_F(State, ValuesOutOfRangeAreLimitedAndNotANumberBecomesTheDefault)
 {
   struct Row
   {
@@ -124,7 +124,7 @@ TEST_F(StateTest, ValuesOutOfRangeAreLimitedAndNotANumberBecomesTheDefault)
   }
 }
 
-TEST_F(StateTest, NullStreamsAreRefusedAndChangeNothing)
+TEST_F(State, NullStreamsAreRefusedAndChangeNothing)
 {
   ASSERT_EQ(LoadControllerState(StateBytes({0.5, 6.0, 30.0, 1.0, 1.0}, 4, 1)), kResultOk);
   EXPECT_EQ(controller()->setState(nullptr), kInvalidArgument);
@@ -132,14 +132,14 @@ TEST_F(StateTest, NullStreamsAreRefusedAndChangeNothing)
   EXPECT_EQ(SaveControllerState(), StateBytes({0.5, 6.0, 30.0, 1.0, 1.0}, 4, 1));
 }
 
-TEST_F(StateTest, AStreamThatRefusesTheBytesIsAFailedSave)
+TEST_F(State, AStreamThatRefusesTheBytesIsAFailedSave)
 {
   vst3host::MemoryStream refusing;
   refusing.setRefuseWrites(true);
   EXPECT_EQ(controller()->getState(&refusing), kResultFalse);
 }
 
-TEST_F(StateTest, AFailingFlagReadKeepsTheValuesAndTheBypass)
+TEST_F(State, AFailingFlagReadKeepsTheValuesAndTheBypass)
 {
   SetHostBypass(*plugin, true);
   vst3host::MemoryStream stream(StateBytes({1.0, 12.0, 60.0, 0.0, 1.0}, 0));
@@ -148,7 +148,7 @@ TEST_F(StateTest, AFailingFlagReadKeepsTheValuesAndTheBypass)
   EXPECT_EQ(SaveControllerState(), StateBytes({1.0, 12.0, 60.0, 0.0, 1.0}, 4, 1));
 }
 
-TEST_F(StateTest, SaveLoadSaveGivesTheSameBytesAndLoadingTwiceChangesNothing)
+TEST_F(State, SaveLoadSaveGivesTheSameBytesAndLoadingTwiceChangesNothing)
 {
   Start(2, true);
   ASSERT_EQ(FlushChanges(*plugin, {{kProcessId, 0.37},
@@ -178,7 +178,7 @@ TEST_F(StateTest, SaveLoadSaveGivesTheSameBytesAndLoadingTwiceChangesNothing)
     EXPECT_EQ(other->getNormalized(id), plugin->getNormalized(id)) << id;
 }
 
-TEST_F(StateTest, TheHostBypassSurvivesSaveLoadAndANewSetUp)
+TEST_F(State, TheHostBypassSurvivesSaveLoadAndANewSetUp)
 {
   Start();
   SetHostBypass(*plugin, true);
@@ -204,7 +204,7 @@ TEST_F(StateTest, TheHostBypassSurvivesSaveLoadAndANewSetUp)
 // The host-side bypass set through the edit controller, in the order of the SDK validator's
 // bypass persistence check: set in the controller and sent with a block without buffers, both
 // states saved as a preset file keeps them, set off the same way, the states restored.
-TEST_F(StateTest, TheHostBypassSetInTheControllerIsKeptAndRestored)
+TEST_F(State, TheHostBypassSetInTheControllerIsKeptAndRestored)
 {
   Start();
   ASSERT_EQ(plugin->setParameter(kHostBypassId, 1.0), kResultOk);
@@ -226,7 +226,7 @@ TEST_F(StateTest, TheHostBypassSetInTheControllerIsKeptAndRestored)
   ExpectInputPassesUntouched(*plugin);
 }
 
-TEST_F(StateTest, ControllerCallsComingFirstAreKeptThroughTheComponentsCalls)
+TEST_F(State, ControllerCallsComingFirstAreKeptThroughTheComponentsCalls)
 {
   // A fresh instance: the edit controller is restored and edited before the component hears
   // of the state and before any processing set-up.

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "PluginFixture.h"
+#include "tests/plugin/PluginFixture.h"
 
 namespace dremolin_test {
 namespace {

@@ -10,8 +10,7 @@
 //   * Frequencies are in hertz with the sample rate given beside them.
 //   * Gain is 20 log10 |H| in dB; phase is arg H in degrees, in (-180, 180]. A sine
 //     sin(w n) through H comes out as |H| sin(w n + phase).
-#ifndef TESTS_SUPPORT_FILTERRESPONSE_H
-#define TESTS_SUPPORT_FILTERRESPONSE_H
+#pragma once
 
 #include <complex>
 #include <functional>
@@ -69,5 +68,3 @@ double maxPoleRadius(const std::vector<double>& den);
 bool isStable(const std::vector<double>& den);
 
 }  // namespace testsupport
-
-#endif  // TESTS_SUPPORT_FILTERRESPONSE_H

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "Canvas.h"
 #include "IPlugExamples/Dremolin/DremolinLayout.h"
-#include "StrokeFont.h"
+#include "tools/artwork/Canvas.h"
+#include "tools/artwork/StrokeFont.h"
 
 using namespace art;
 

@@ -1,4 +1,4 @@
-#include "Canvas.h"
+#include "tools/artwork/Canvas.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "StrokeFont.h"
+#include "tools/artwork/StrokeFont.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "Canvas.h"
+#include "tools/artwork/Canvas.h"
 
 namespace art {
 
