@@ -258,7 +258,7 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 {
   if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
     return kResultFalse;
-  if (!(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate))
+  if (!(setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate))
     return kInvalidArgument;
   try
   {
