@@ -112,6 +112,7 @@ public:
   Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
                                                       Steinberg::Vst::ParamValue valueNormalized,
                                                       Steinberg::Vst::String128 string) override;
+  // Reads at most the 128 units of a String128 from string, terminated or not.
   Steinberg::tresult PLUGIN_API getParamValueByString(
       Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
       Steinberg::Vst::ParamValue& valueNormalized) override;
