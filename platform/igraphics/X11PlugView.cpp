@@ -206,6 +206,7 @@ bool X11PlugView::OpenWindow(Window parent)
     CloseWindow();
     return false;
   }
+  mConnection.Start(mDisplay);
   const int screen = DefaultScreen(mDisplay);
   XVisualInfo vi;
   if (!XMatchVisualInfo(mDisplay, screen, 24, TrueColor, &vi)) {
@@ -283,6 +284,10 @@ bool X11PlugView::OpenWindow(Window parent)
   mGraphics->Tick();
   mPending = IRECT(0, 0, w, h);
   PaintPending();
+  if (mConnection.Lost()) {
+    CloseWindow();
+    return false;
+  }
   return true;
 }
 
@@ -322,7 +327,9 @@ void X11PlugView::CloseWindow()
       if (mColormap)
         XFreeColormap(mDisplay, mColormap);
     }
+    // Safe on a lost connection too: Xlib then only frees what is ours.
     XCloseDisplay(mDisplay);
+    mConnection.Stop();
   }
   mImage = nullptr;
   mGC = nullptr;
@@ -340,31 +347,40 @@ void X11PlugView::InvalidateArea(const IRECT& area)
   mPending = mPending.Union(area);
 }
 
+void X11PlugView::CloseIfLost()
+{
+  if (mDisplay && mConnection.Lost())
+    CloseWindow();
+}
+
 void PLUGIN_API X11PlugView::onFDIsSet(Linux::FileDescriptor)
 {
   SelfRef keep(static_cast<IPlugView*>(this));
   PumpEvents();
   PaintPending();
+  CloseIfLost();
 }
 
 void PLUGIN_API X11PlugView::onTimer()
 {
   SelfRef keep(static_cast<IPlugView*>(this));
   PumpEvents();
-  if (!mDisplay || !mGraphics)
-    return;
-  ReapUrlOpeners();
-  mGraphics->IdlePlug();
-  if (!mDisplay || !mGraphics)
-    return;  // the host removed the view from inside what the plug-in told it
-  mGraphics->Tick();
-  PaintPending();
+  if (mDisplay && mGraphics && !mConnection.Lost()) {
+    ReapUrlOpeners();
+    mGraphics->IdlePlug();
+    // The host may have removed the view from inside what the plug-in told it.
+    if (mDisplay && mGraphics) {
+      mGraphics->Tick();
+      PaintPending();
+    }
+  }
+  CloseIfLost();
 }
 
 void X11PlugView::PumpEvents()
 {
   // An event may lead the host to remove the view (mDisplay becomes null) from inside it.
-  while (mDisplay && XPending(mDisplay) > 0) {
+  while (mDisplay && !mConnection.Lost() && XPending(mDisplay) > 0) {
     XEvent ev;
     XNextEvent(mDisplay, &ev);
     HandleEvent(ev);
@@ -447,7 +463,7 @@ void X11PlugView::HandleEvent(XEvent& ev)
 
 void X11PlugView::PaintPending()
 {
-  if (!mDisplay || !mWindowAlive || !mImage || !mGraphics)
+  if (!mDisplay || mConnection.Lost() || !mWindowAlive || !mImage || !mGraphics)
     return;
   const PixelImage& off = mGraphics->GetOffscreen();
   const IRECT r = mPending.Intersect(off.Bounds());

@@ -9,6 +9,11 @@
 // after the run loop has forgotten our handlers; nothing of X is shared between views or
 // instances.
 //
+// A lost connection (the X server gone) never ends the host's process (XConnectionWatch):
+// at the end of the callback that meets the loss the view lets go of its handlers, window
+// and connection, as removed does, and from then on stays attached and harmless, showing
+// nothing, until the host calls removed and releases it.
+//
 // Threads: every call comes on the host's main (UI) thread.
 // Reference count: as CPluginView (1 for the creator); the handlers registered with the run
 // loop are this object, kept alive during each callback.
@@ -19,6 +24,7 @@
 #include <vector>
 
 #include "platform/igraphics/IGraphics.h"
+#include "platform/igraphics/XConnectionWatch.h"
 #include "platform/vst3/CPluginView.h"
 
 class IGraphicsLinux;
@@ -76,6 +82,8 @@ private:
 
   bool OpenWindow(Window parent);
   void CloseWindow();
+  // After a callback: closes everything when the connection has been lost in it.
+  void CloseIfLost();
   Steinberg::Linux::IRunLoop* FindRunLoop();
   void PumpEvents();
   void HandleEvent(XEvent& ev);
@@ -87,6 +95,7 @@ private:
   bool mHandlerRegistered = false;
 
   Display* mDisplay = nullptr;
+  XConnectionWatch mConnection;  // watches mDisplay while it is open
   Window mWindow = 0;
   bool mWindowAlive = false;
   Colormap mColormap = 0;

@@ -89,6 +89,8 @@ void IParam::Set(double value)
     value = mMin;
   else if (value > mMax)
     value = mMax;
+  if (mType == kTypeInt)
+    value = std::trunc(value) + 0.0;  // + 0.0: -0.5 gives 0, not negative zero
   mValue.store(value, std::memory_order_release);
 }
 

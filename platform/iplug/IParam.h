@@ -43,7 +43,9 @@ public:
   int Int() const;
   bool Bool() const { return Int() != 0; }
 
-  // Stores a real value limited to [min, max] (no rounding to the step). A value that is not
+  // Stores a real value limited to [min, max] (no rounding to the step); an integer
+  // parameter stores it truncated toward zero, the whole number that Int() has always read
+  // from it, so that its text, its editor control and its effect agree. A value that is not
   // a number changes nothing.
   void Set(double value);
   // Stores the real value of a normalised one. The normalised value is first limited to 0..1;

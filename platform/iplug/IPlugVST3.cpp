@@ -317,7 +317,7 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 {
   if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
     return kResultFalse;
-  if (!(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate))
+  if (!(setup.sampleRate >= kMinSampleRate && setup.sampleRate <= kMaxSampleRate))
     return kInvalidArgument;
   try
   {
@@ -602,8 +602,11 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string,
 {
   if (!string)
     return kInvalidArgument;
-  char buffer[256];
-  utf16ToField(buffer, sizeof(buffer), string);
+  // The host's text is a String128: at most that many units are read, zero or not, and the
+  // buffer holds all of them in UTF-8 (three bytes a unit at most) and the terminating zero.
+  constexpr std::size_t kUnits = sizeof(String128) / sizeof(TChar);
+  char buffer[3 * kUnits + 1];
+  utf16ToField(buffer, sizeof(buffer), string, kUnits);
   const char* text = Trim(buffer);
   double number = 0.0;
 

@@ -45,6 +45,12 @@ public:
   static constexpr int kBypassFlagBytes = 4;
   // Period of the framework's timer on the host's run loop.
   static constexpr Steinberg::Linux::TimerInterval kIdleIntervalMs = 50;
+  // Sample rates setupProcessing accepts, in hertz. Hosts run from 8 kHz to 768 kHz and test
+  // tools go past 1.2 MHz; the range reaches eight times below the lowest of these and more
+  // than three times above the highest, and refuses the rates no one uses (down to the
+  // smallest and up to the largest double).
+  static constexpr double kMinSampleRate = 1000.0;
+  static constexpr double kMaxSampleRate = 4000000.0;
 
   IPlugVST3(IPlugInstanceInfo instanceInfo, int nParams, const char* channelIOStr, int nPresets,
             const char* effectName, const char* productName, const char* mfrName,
@@ -102,9 +108,10 @@ public:
   // Main: the plug-in's latency.
   Steinberg::uint32 PLUGIN_API getLatencySamples() override;
   // Main, while inactive, no lock: sample sizes other than 32 and 64 bits answer kResultFalse
-  // and a sample rate that is not a positive number kInvalidArgument (nothing changes);
-  // else stores the rate and block size (resizing the scratch buffers) and calls Reset. The
-  // host-side bypass stays as the host set it.
+  // and a sample rate outside [kMinSampleRate, kMaxSampleRate] (or not a number)
+  // kInvalidArgument; either way the previous set-up stays as it was. Else stores the rate
+  // and block size (resizing the scratch buffers) and calls Reset. The host-side bypass stays
+  // as the host set it.
   Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
   // Audio thread, mMutex held throughout: applies the last point of every changed
   // parameter's queue, then runs the block (see IPlugBase::ProcessBlock). A block without
@@ -132,6 +139,7 @@ public:
   Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
                                                       Steinberg::Vst::ParamValue valueNormalized,
                                                       Steinberg::Vst::String128 string) override;
+  // Reads at most the 128 units of a String128 from string, terminated or not.
   Steinberg::tresult PLUGIN_API getParamValueByString(
       Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
       Steinberg::Vst::ParamValue& valueNormalized) override;

@@ -240,5 +240,9 @@ void utf8ToField(char16* dst, std::size_t dstCount, const char8* src);
 // truncated to fit on a character boundary, always terminated, the rest zeroed. Unpaired
 // surrogates become U+FFFD.
 void utf16ToField(char8* dst, std::size_t dstSize, const char16* src);
+// The same for a text in a buffer of srcCount units: reads up to the first zero or the end of
+// the buffer, whichever comes first, and never past it (a pair split by the end counts as an
+// unpaired surrogate).
+void utf16ToField(char8* dst, std::size_t dstSize, const char16* src, std::size_t srcCount);
 
 } // namespace Steinberg

@@ -2,6 +2,8 @@
 
 #include "platform/vst3/base.h"
 
+#include <limits>
+
 namespace Steinberg {
 
 namespace {
@@ -59,13 +61,18 @@ void utf8ToField(char16* dst, std::size_t dstCount, const char8* src)
 
 void utf16ToField(char8* dst, std::size_t dstSize, const char16* src)
 {
+  utf16ToField(dst, dstSize, src, std::numeric_limits<std::size_t>::max());
+}
+
+void utf16ToField(char8* dst, std::size_t dstSize, const char16* src, std::size_t srcCount)
+{
   std::memset(dst, 0, dstSize);
   if (src == nullptr || dstSize == 0)
     return;
   std::size_t n = 0;
-  for (std::size_t i = 0; src[i] != 0;) {
+  for (std::size_t i = 0; i < srcCount && src[i] != 0;) {
     char32_t cp = src[i++];
-    if (cp >= 0xD800 && cp <= 0xDBFF && src[i] >= 0xDC00 && src[i] <= 0xDFFF)
+    if (cp >= 0xD800 && cp <= 0xDBFF && i < srcCount && src[i] >= 0xDC00 && src[i] <= 0xDFFF)
       cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(src[i++]) - 0xDC00);
     else if (cp >= 0xD800 && cp <= 0xDFFF)
       cp = kReplacement;

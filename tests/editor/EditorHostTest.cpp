@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -354,6 +355,26 @@ TEST_F(EditorHost, ItsTimerTellsTheHostOfAPresetWhenOnlyTheViewHasARunLoop)
   EXPECT_EQ(other->handler().count(HandlerCall::kRestartComponent), 1);
   EXPECT_EQ(other->handler().record().at(2), 0.0);
   EXPECT_EQ(other->getNormalized(2), 0.0);
+}
+
+TEST_F(EditorHost, ARestoredFractionOfASwitchShowsAsTheWholeNumberItActsAs)
+{
+  auto w = Open(*plugin);
+  ASSERT_TRUE(w);
+  // Process 0.64, Output -3 dB, De-Esser 12.5, Bypass 0.5, Oversample 0.999; no host bypass.
+  State state;
+  for (double v : {0.64, -3.0, 12.5, 0.5, 0.999}) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+      state.controller.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+  }
+  state.controller.resize(state.controller.size() + 4, 0);
+  ASSERT_EQ(plugin->loadState(state).controller, kResultOk);
+  w->runFor(150);
+  const double values[kNumEditorControls] = {0, 0.0, 0.8, 0.375, 12.5 / 60, 0.0, 0.0, 0};
+  EXPECT_EQ(CountDifferences(Grab(*w), ExpectedPicture(kResources, values)), 0)
+      << "both switches off, as the audio takes them";
 }
 
 TEST_F(EditorHost, OpeningAndClosingManyTimesKeepsValuesAndLeaksNothing)

@@ -71,3 +71,13 @@ PrivateXServer::~PrivateXServer()
     waitpid(mPid, &status, 0);
   }
 }
+
+void PrivateXServer::Kill()
+{
+  if (mPid <= 0)
+    return;
+  kill(mPid, SIGKILL);
+  int status = 0;
+  waitpid(mPid, &status, 0);
+  mPid = -1;
+}

@@ -16,6 +16,8 @@ public:
   PrivateXServer& operator=(const PrivateXServer&) = delete;
 
   bool ok() const { return mPid > 0 && !mDisplay.empty(); }
+  // Ends the server at once, as a crash does (SIGKILL), and waits for it to be gone.
+  void Kill();
   const std::string& display() const { return mDisplay; }
   const std::string& error() const { return mError; }
 

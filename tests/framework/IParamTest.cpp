@@ -158,13 +158,26 @@ TEST(IParamValues, ValuesFromOutsideAreLimitedAndNotANumberIsIgnored)
   p.Set(kInf);
   EXPECT_EQ(p.Value(), 1.0);
 
-  // A fractional real value of an integer parameter stays as it is; readers truncate it.
+  // A fractional real value of an integer parameter is stored truncated toward zero, the
+  // whole number its readers take from it.
   IParam sw;
   Define(sw, Def::kSwitch);
   sw.Set(0.5);
-  EXPECT_EQ(sw.Value(), 0.5);
+  EXPECT_EQ(sw.Value(), 0.0);
   EXPECT_EQ(sw.Int(), 0);
   EXPECT_FALSE(sw.Bool());
+  EXPECT_EQ(sw.GetNormalized(), 0.0);
+  sw.Set(0.999);
+  EXPECT_EQ(sw.Value(), 0.0);
+  sw.Set(1.0);
+  EXPECT_EQ(sw.Value(), 1.0);
+  IParam steps;
+  steps.InitInt("Steps", 0, -3, 3);
+  steps.Set(-2.7);
+  EXPECT_EQ(steps.Value(), -2.0);
+  steps.Set(-0.5);
+  EXPECT_EQ(steps.Value(), 0.0);
+  EXPECT_FALSE(std::signbit(steps.Value())) << "no negative zero";
 }
 
 struct TextCase

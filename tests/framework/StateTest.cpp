@@ -63,7 +63,7 @@ TEST(ParamState, RestoreLimitsValuesAndReplacesNotANumberByTheDefault)
   EXPECT_EQ(plug.UnserializeState(&c, 0), 24);
   EXPECT_EQ(plug.GetParam(TestPlug::kShaped)->Value(), 0.0);
   EXPECT_EQ(plug.GetParam(TestPlug::kLinear)->Value(), 2.0);  // its default
-  EXPECT_EQ(plug.GetParam(TestPlug::kSwitch)->Value(), 0.5);  // no rounding to the step
+  EXPECT_EQ(plug.GetParam(TestPlug::kSwitch)->Value(), 0.0);  // truncated, not rounded to the step
 
   const ByteChunk big = ChunkOf({20.0, 1e300, -std::numeric_limits<double>::infinity()});
   plug.UnserializeState(&big, 0);

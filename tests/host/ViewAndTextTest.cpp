@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/vst3/CPluginView.h"
 #include "tools/vst3host/RunLoop.h"
 
@@ -94,6 +96,25 @@ TEST(TextFields, Utf16ToUtf8TruncatesWholeCharactersAndTerminates)
     if (c.bytes < 16) {
       EXPECT_EQ('#', field[c.bytes]) << c.name << ": wrote past the field";
     }
+  }
+}
+
+TEST(TextFields, Utf16ToUtf8ReadsNoMoreUnitsThanTheBufferHolds)
+{
+  // Each text sits in a heap buffer of exactly its own length, without a terminating zero.
+  struct Case { const char* name; std::u16string in; std::string out; };
+  const Case cases[] = {
+      {"whole buffer", u"Gain", "Gain"},
+      {"zero inside", std::u16string(u"ab") + char16_t(0) + u"cd", "ab"},
+      {"pair split by the end", u"a" + std::u16string(1, char16_t(0xD83C)), "a\xEF\xBF\xBD"},
+      {"pair at the end", u"a\U0001F3B5", "a\xF0\x9F\x8E\xB5"},
+      {"empty", u"", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<char16_t> units(c.in.begin(), c.in.end());
+    char field[16];
+    utf16ToField(field, sizeof(field), units.data(), units.size());
+    EXPECT_EQ(c.out, std::string(field)) << c.name;
   }
 }
 

@@ -117,6 +117,86 @@ TEST_F(Lifecycle, SampleSizesAndRatesOfTheSetUp)
   }
 }
 
+// The accepted rates run from 1 kHz to 4 MHz, edges included; the rest are refused.
+constexpr double kLowestRate = 1000.0;
+constexpr double kHighestRate = 4000000.0;
+
+const double kRefusedRates[] = {
+    std::numeric_limits<double>::denorm_min(),
+    std::nextafter(kLowestRate, 0.0),
+    std::nextafter(kHighestRate, 1e300),
+    1e106,
+    std::numeric_limits<double>::max(),
+};
+
+TEST_F(Lifecycle, RatesFromOneKilohertzToFourMegahertzAreAccepted)
+{
+  IAudioProcessor* p = plugin->processor();
+  for (double rate : kRefusedRates)
+  {
+    ProcessSetup setup{kRealtime, kSample32, 512, rate};
+    EXPECT_EQ(p->setupProcessing(setup), kInvalidArgument) << rate;
+  }
+  for (double rate : {kLowestRate, std::nextafter(kLowestRate, 1e300), 8000.0, 768000.0, 1.2e6,
+                      std::nextafter(kHighestRate, 0.0), kHighestRate})
+  {
+    ProcessSetup setup{kRealtime, kSample32, 512, rate};
+    EXPECT_EQ(p->setupProcessing(setup), kResultOk) << rate;
+  }
+}
+
+// One instance as a host runs it: set up at 48 kHz, 4096 frames of signal, suspended and
+// resumed with (refused) a new set-up in between, 4096 frames more.
+std::vector<float> RunAroundASetUp(vst3host::Plugin& plugin, double newRate, tresult expected)
+{
+  vst3host::StartOptions options;
+  options.sampleRate = 48000.0;
+  std::string error;
+  EXPECT_TRUE(plugin.start(options, error)) << error;
+  EXPECT_EQ(FlushChanges(plugin, {{kProcessId, 0.8}, {kDeEsserId, 0.4}, {kOversampleId, 1.0}}),
+            kResultOk);
+  constexpr int kFrames = 8192, kBlock = 512;
+  const std::vector<double> l = TestSignal(kFrames, 0), r = TestSignal(kFrames, 1);
+  std::vector<float> in[2] = {{l.begin(), l.end()}, {r.begin(), r.end()}};
+  std::vector<float> out[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+  for (int pos = 0; pos < kFrames; pos += kBlock)
+  {
+    if (pos == kFrames / 2)
+    {
+      EXPECT_EQ(plugin.setProcessing(false), kResultOk);
+      EXPECT_EQ(plugin.setActive(false), kResultOk);
+      if (newRate > 0.0)
+      {
+        EXPECT_EQ(plugin.setupProcessing(newRate, kBlock, false), expected) << newRate;
+      }
+      EXPECT_EQ(plugin.setActive(true), kResultOk);
+      EXPECT_EQ(plugin.setProcessing(true), kResultOk);
+    }
+    float* i[2] = {in[0].data() + pos, in[1].data() + pos};
+    float* o[2] = {out[0].data() + pos, out[1].data() + pos};
+    EXPECT_EQ(plugin.process(i, o, kBlock), kResultOk);
+  }
+  out[0].insert(out[0].end(), out[1].begin(), out[1].end());
+  return out[0];
+}
+
+TEST_F(Lifecycle, ARefusedRateKeepsThePreviousSetUp)
+{
+  std::string error;
+  const std::vector<float> untouched = RunAroundASetUp(*plugin, 0.0, kResultOk);
+  for (double rate : kRefusedRates)
+  {
+    auto other = vst3host::Plugin::createEffect(module, error);
+    ASSERT_TRUE(other) << error;
+    const std::vector<float> out = RunAroundASetUp(*other, rate, kInvalidArgument);
+    EXPECT_TRUE(out == untouched) << rate << ": the output differs from the kept set-up's";
+  }
+  // An accepted rate does take effect, so the comparison above would see one.
+  auto accepted = vst3host::Plugin::createEffect(module, error);
+  ASSERT_TRUE(accepted) << error;
+  EXPECT_FALSE(RunAroundASetUp(*accepted, kLowestRate, kResultOk) == untouched);
+}
+
 TEST_F(Lifecycle, TerminateAndInitialiseAgain)
 {
   Start();

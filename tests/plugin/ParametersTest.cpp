@@ -1,8 +1,10 @@
 // The parameters the host sees: their order and descriptions, texts both ways, plain values,
 // the edit controller's store-only setParamNormalized, and the program list of the presets.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tests/plugin/PluginFixture.h"
 #include "tools/vst3host/Strings.h"
@@ -130,6 +132,36 @@ TEST_F(Parameters, ValuesOfTexts)
   // Parsing stores nothing.
   EXPECT_EQ(plugin->getNormalized(kOutputId), 0.5);
   EXPECT_EQ(plugin->getNormalized(kHostBypassId), 0.0);
+}
+
+TEST_F(Parameters, AHostTextIsReadToItsHundredAndTwentyEighthUnitAndNoFurther)
+{
+  // Host buffers are String128: 128 units on the heap, here without a terminating zero.
+  struct Row
+  {
+    const char* name;
+    std::u16string text;  // padded with blanks to 128 units
+    tresult result;
+    double normalized;
+  };
+  const Row rows[] = {
+      {"number first", u"6", kResultOk, 0.75},
+      {"number in the last unit", std::u16string(127, u' ') + u"6", kResultOk, 0.75},
+      {"three-byte characters throughout", std::u16string(128, u'\u20AC'), kResultFalse, 0},
+      {"not a number in the last unit", u"6" + std::u16string(126, u' ') + u"x", kResultFalse, 0},
+  };
+  for (const Row& row : rows)
+  {
+    std::vector<char16_t> buffer(128, u' ');
+    std::copy(row.text.begin(), row.text.end(), buffer.begin());
+    double n = -1.0;
+    EXPECT_EQ(controller()->getParamValueByString(kOutputId, buffer.data(), n), row.result)
+        << row.name;
+    if (row.result == kResultOk)
+    {
+      EXPECT_EQ(n, row.normalized) << row.name;
+    }
+  }
 }
 
 TEST_F(Parameters, PlainValuesAreRealValues)

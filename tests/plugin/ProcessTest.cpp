@@ -325,7 +325,7 @@ TEST_F(Process, APresetChangeFromTheHostRestoresThePreset)
 
 TEST_F(Process, OutputStaysFiniteAcrossSuspendResumeAndRateChanges)
 {
-  for (double rate : {8000.0, 44100.0, 192000.0})
+  for (double rate : {1000.0, 8000.0, 44100.0, 192000.0, 4000000.0})
   {
     SCOPED_TRACE(rate);
     Start(2, false, 512, rate);

@@ -113,8 +113,8 @@ TEST_F(State, ValuesOutOfRangeAreLimitedAndNotANumberBecomesTheDefault)
   const Row rows[] = {
       {{-1.0, 20.0, 61.0, 2.0, -3.0}, {0.0, 12.0, 60.0, 1.0, 0.0}},
       {{kNaN, kNaN, kNaN, kNaN, kNaN}, {0.0, 0.0, 0.0, 0.0, 0.0}},
-      {{kInf, -kInf, 1e308, -1e308, 0.5}, {1.0, -12.0, 60.0, 0.0, 0.5}},
-      {{0.123456789, -0.5, 59.999, 0.25, 0.75}, {0.123456789, -0.5, 59.999, 0.25, 0.75}},
+      {{kInf, -kInf, 1e308, -1e308, 0.5}, {1.0, -12.0, 60.0, 0.0, 0.0}},
+      {{0.123456789, -0.5, 59.999, 0.25, 0.75}, {0.123456789, -0.5, 59.999, 0.0, 0.0}},
   };
   for (const Row& row : rows)
   {
@@ -224,6 +224,73 @@ TEST_F(State, TheHostBypassSetInTheControllerIsKeptAndRestored)
   EXPECT_EQ(SaveControllerState(), StateBytes({0, 0, 0, 0, 0}, 4, 1));
   // The audio follows: the input passes untouched.
   ExpectInputPassesUntouched(*plugin);
+}
+
+// A fresh instance restored from these state bytes, then 4096 frames of signal through it;
+// the output of both channels, one after the other.
+std::vector<float> RenderRestored(std::shared_ptr<vst3host::Module> module,
+                                  const std::vector<uint8_t>& state)
+{
+  std::string error;
+  auto p = vst3host::Plugin::createEffect(module, error);
+  EXPECT_TRUE(p) << error;
+  if (!p)
+    return {};
+  vst3host::MemoryStream stream(state);
+  EXPECT_EQ(p->controller()->setState(&stream), kResultOk);
+  EXPECT_TRUE(p->start(vst3host::StartOptions(), error)) << error;
+  constexpr int kFrames = 4096, kBlock = 512;
+  const std::vector<double> l = TestSignal(kFrames, 0), r = TestSignal(kFrames, 1);
+  std::vector<float> in[2] = {{l.begin(), l.end()}, {r.begin(), r.end()}};
+  std::vector<float> out(2 * kFrames);
+  for (int pos = 0; pos < kFrames; pos += kBlock)
+  {
+    float* i[2] = {in[0].data() + pos, in[1].data() + pos};
+    float* o[2] = {out.data() + pos, out.data() + kFrames + pos};
+    EXPECT_EQ(p->process(i, o, kBlock), kResultOk);
+  }
+  return out;
+}
+
+TEST_F(State, AFractionOfAWholeNumberedParameterBecomesTheWholeNumberItActsAs)
+{
+  // Bypass and Oversample from a stored state: text, stored bytes and audio all take the
+  // value truncated toward zero, the way the audio has always taken it.
+  struct Row
+  {
+    double bypass, oversample;  // as stored
+    double whole[2];            // as they act
+  };
+  const Row rows[] = {
+      {0.5, 0.999, {0.0, 0.0}},
+      {0.999, 0.5, {0.0, 0.0}},
+      {0.25, 1.0, {0.0, 1.0}},
+      {1.0, 0.75, {1.0, 0.0}},
+  };
+  const std::vector<double> others = {0.8, -3.0, 20.0};
+  const auto signal = RenderRestored(module, StateBytes({0, 0, 0, 1.0, 0}));  // the input itself
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(testing::Message() << "Bypass " << row.bypass << ", Oversample " << row.oversample);
+    std::vector<double> stored = others, whole = others;
+    stored.insert(stored.end(), {row.bypass, row.oversample});
+    whole.insert(whole.end(), {row.whole[0], row.whole[1]});
+
+    ASSERT_EQ(LoadControllerState(StateBytes(stored)), kResultOk);
+    const ParamID ids[2] = {kBypassId, kOversampleId};
+    for (int k = 0; k < 2; ++k)
+    {
+      const double n = plugin->getNormalized(ids[k]);
+      EXPECT_EQ(n, row.whole[k]) << ids[k];
+      EXPECT_EQ(plugin->valueText(ids[k], n), row.whole[k] == 1.0 ? "1" : "0") << ids[k];
+    }
+    EXPECT_EQ(SaveControllerState(), StateBytes(whole));
+
+    const auto fromFraction = RenderRestored(module, StateBytes(stored));
+    EXPECT_TRUE(fromFraction == RenderRestored(module, StateBytes(whole)))
+        << "sounds as the whole numbers do";
+    EXPECT_EQ(fromFraction == signal, row.whole[0] == 1.0) << "the input passes through only when on";
+  }
 }
 
 TEST_F(State, ControllerCallsComingFirstAreKeptThroughTheComponentsCalls)

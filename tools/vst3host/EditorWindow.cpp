@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace vst3host {
 
@@ -21,6 +22,18 @@ int ReportXError(Display* d, XErrorEvent* e)
   char text[128] = {};
   XGetErrorText(d, e->error_code, text, sizeof text - 1);
   std::fprintf(stderr, "vst3host: X error: %s (request %d)\n", text, e->request_code);
+  return 0;
+}
+
+// Nor of a lost connection: the display is recorded and left to its exit handler.
+std::mutex gIOErrorMutex;
+std::vector<Display*> gIOErrorDisplays;
+
+int RecordXIOError(Display* d)
+{
+  std::fprintf(stderr, "vst3host: X connection lost\n");
+  std::lock_guard<std::mutex> lock(gIOErrorMutex);
+  gIOErrorDisplays.push_back(d);
   return 0;
 }
 
@@ -75,11 +88,15 @@ bool EditorWindow::create(Plugin& plugin, RunLoop& loop, std::string& error, con
 {
   mLoop = &loop;
   XSetErrorHandler(&ReportXError);
+  // Once, as a host does at start-up: a plug-in may put its own handler in front later.
+  static std::once_flag ioHandler;
+  std::call_once(ioHandler, [] { XSetIOErrorHandler(&RecordXIOError); });
   mDisplay = XOpenDisplay(nullptr);
   if (!mDisplay) {
     error = "cannot open the X display (is DISPLAY set?)";
     return false;
   }
+  XSetIOErrorExitHandler(mDisplay, &EditorWindow::markLost, this);
   if (!openView(plugin, loop, error))
     return false;
   createTopWindow(title);
@@ -92,7 +109,7 @@ bool EditorWindow::create(Plugin& plugin, RunLoop& loop, std::string& error, con
   mAttached = true;
   embedPluginWindow();
   mPump = std::make_unique<EventPump>(this);
-  loop.registerEventHandler(mPump.get(), ConnectionNumber(mDisplay));
+  mPumpRegistered = loop.registerEventHandler(mPump.get(), ConnectionNumber(mDisplay)) == kResultOk;
   return true;
 }
 
@@ -167,10 +184,21 @@ void EditorWindow::embedPluginWindow()
   XSync(mDisplay, False);
 }
 
+std::vector<Display*> EditorWindow::ioErrorDisplays()
+{
+  std::lock_guard<std::mutex> lock(gIOErrorMutex);
+  return gIOErrorDisplays;
+}
+
+void EditorWindow::markLost(Display*, void* self)
+{
+  static_cast<EditorWindow*>(self)->mLost = true;
+}
+
 EditorWindow::~EditorWindow()
 {
   close();
-  if (mPump && mLoop)
+  if (mPumpRegistered)
     mLoop->unregisterEventHandler(mPump.get());
   if (mDisplay) {
     if (mWindow)
@@ -211,7 +239,7 @@ Window EditorWindow::pluginWindow() const
 
 void EditorWindow::handleOwnEvents()
 {
-  while (mDisplay && XPending(mDisplay) > 0) {
+  while (mDisplay && !mLost && XPending(mDisplay) > 0) {
     XEvent ev;
     XNextEvent(mDisplay, &ev);
     if (ev.type == ClientMessage && ev.xclient.window == mWindow &&
@@ -221,6 +249,10 @@ void EditorWindow::handleOwnEvents()
       mClosedByUser = true;
       mWindow = 0;
     }
+  }
+  if (mLost && mPumpRegistered) {
+    mLoop->unregisterEventHandler(mPump.get());
+    mPumpRegistered = false;
   }
 }
 

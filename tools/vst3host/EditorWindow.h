@@ -17,6 +17,11 @@
 // The window has its own X connection, separate from the plug-in's (as in a real host), and
 // registers it with the run loop so that closing the window ends runUntilClosed.
 //
+// A lost X connection does not end the process: the first window installs a process-wide
+// I/O error handler that records the display and returns, and each window's connection
+// gets an exit handler that marks it lost; the window then stops reading it and leaves the
+// run loop, and its calls do nothing. (libX11 1.7 or later.)
+//
 // Threads: one thread, the one that drives the run loop.
 
 #include <X11/Xlib.h>
@@ -61,6 +66,10 @@ public:
   bool isOpen() const { return mView != nullptr; }
   // True once the user closed the window (window manager's close, or the window destroyed).
   bool closedByUser() const { return mClosedByUser; }
+  // True once the window's own X connection has broken.
+  bool connectionLost() const { return mLost; }
+  // Every display the process-wide I/O error handler was called for, in order.
+  static std::vector<Display*> ioErrorDisplays();
 
   // Runs the run loop (and our own X events) for about ms milliseconds.
   void runFor(int ms);
@@ -97,6 +106,7 @@ private:
   void createTopWindow(const char* title);
   void embedPluginWindow();
   void handleOwnEvents();
+  static void markLost(Display* d, void* self);
   void sendButton(int type, int x, int y, unsigned button, unsigned state);
   void settle();
 
@@ -109,6 +119,8 @@ private:
   tresult mAttachResult = kResultFalse;
   bool mAttached = false;
   bool mClosedByUser = false;
+  bool mLost = false;
+  bool mPumpRegistered = false;
 
   Display* mDisplay = nullptr;
   Window mWindow = 0;
