@@ -103,6 +103,7 @@ TEST(LostDisplay, TheHostAndItsAudioGoOnAndTheViewLetsGoOfTheRunLoop)
   plugin->setParameter(2, 0.3);  // De-Esser: the meter moves
   ASSERT_EQ(plugin->flush(Plugin::Flush::kZeroFrames), kResultOk);
   RunLoop& loop = module->runLoop();
+  const int instanceTimers = loop.timerCount();  // the plug-in's own, beside any view
 
   // A first window installs the host's own handler; the editor puts the plug-in's in front
   // of it only while it is open.
@@ -115,7 +116,7 @@ TEST(LostDisplay, TheHostAndItsAudioGoOnAndTheViewLetsGoOfTheRunLoop)
   AudioThread audio(*plugin);
   w->runFor(200);
   ASSERT_EQ(loop.handlerCount(), 2);  // the host's connection and the plug-in's
-  ASSERT_EQ(loop.timerCount(), 1);    // the plug-in's redraw
+  ASSERT_EQ(loop.timerCount(), instanceTimers + 1);  // and the view's redraw
   w->press(346, 60);                  // a drag of the Process knob begins...
   plugin->handler().clear();
 
@@ -124,7 +125,7 @@ TEST(LostDisplay, TheHostAndItsAudioGoOnAndTheViewLetsGoOfTheRunLoop)
 
   EXPECT_TRUE(w->connectionLost());
   EXPECT_EQ(loop.handlerCount(), 0) << "both connections left the run loop";
-  EXPECT_EQ(loop.timerCount(), 0) << "the plug-in's redraw stopped";
+  EXPECT_EQ(loop.timerCount(), instanceTimers) << "the view's redraw stopped";
   const std::vector<HandlerCall> calls = plugin->handler().calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].kind, HandlerCall::kEndEdit) << "the gesture under way was ended";
