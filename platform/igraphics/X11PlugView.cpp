@@ -200,21 +200,29 @@ bool X11PlugView::OpenWindow(Window parent)
   mRunLoop = FindRunLoop();
   if (!mRunLoop)
     return false;
+  if (!OpenConnection() || !CreateChildWindow(parent, w, h) || !CreateImage(w, h) ||
+      !RegisterWithRunLoop() || !PaintFirstFrame(w, h)) {
+    CloseWindow();
+    return false;
+  }
+  return true;
+}
 
+bool X11PlugView::OpenConnection()
+{
   mDisplay = XOpenDisplay(nullptr);
-  if (!mDisplay) {
-    CloseWindow();
+  if (!mDisplay)
     return false;
-  }
   mConnection.Start(mDisplay);
-  const int screen = DefaultScreen(mDisplay);
   XVisualInfo vi;
-  if (!XMatchVisualInfo(mDisplay, screen, 24, TrueColor, &vi)) {
-    CloseWindow();
+  if (!XMatchVisualInfo(mDisplay, DefaultScreen(mDisplay), 24, TrueColor, &vi))
     return false;
-  }
   mVisual = vi.visual;
+  return true;
+}
 
+bool X11PlugView::CreateChildWindow(Window parent, int w, int h)
+{
   {
     XErrorTrap trap(mDisplay);
     mColormap = XCreateColormap(mDisplay, parent, mVisual, AllocNone);
@@ -232,8 +240,6 @@ bool X11PlugView::OpenWindow(Window parent)
       // The parent is not a window we can use; the ids we got mean nothing.
       mWindow = 0;
       mColormap = 0;
-      trap.Finish();
-      CloseWindow();
       return false;
     }
   }
@@ -243,15 +249,17 @@ bool X11PlugView::OpenWindow(Window parent)
   const long info[2] = {kXEmbedVersion, kXEmbedMapped};
   XChangeProperty(mDisplay, mWindow, xembedInfo, xembedInfo, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(info), 2);
+  return true;
+}
 
+bool X11PlugView::CreateImage(int w, int h)
+{
   mGC = XCreateGC(mDisplay, mWindow, 0, nullptr);
   mImageBits.assign(static_cast<std::size_t>(w) * h, 0u);
   mImage = XCreateImage(mDisplay, mVisual, 24, ZPixmap, 0, reinterpret_cast<char*>(mImageBits.data()),
                         static_cast<unsigned>(w), static_cast<unsigned>(h), 32, w * 4);
-  if (!mImage || mImage->bits_per_pixel != 32) {
-    CloseWindow();
+  if (!mImage || mImage->bits_per_pixel != 32)
     return false;
-  }
   // Our pixels are machine words; Xlib swaps bytes if the server wants another order.
   const unsigned one = 1;
   const bool little = *reinterpret_cast<const unsigned char*>(&one) == 1;
@@ -264,31 +272,31 @@ bool X11PlugView::OpenWindow(Window parent)
 
   XMapWindow(mDisplay, mWindow);
   XFlush(mDisplay);
+  return true;
+}
 
+bool X11PlugView::RegisterWithRunLoop()
+{
   if (mRunLoop->registerEventHandler(static_cast<Linux::IEventHandler*>(this),
-                                     ConnectionNumber(mDisplay)) != kResultOk) {
-    CloseWindow();
+                                     ConnectionNumber(mDisplay)) != kResultOk)
     return false;
-  }
   mHandlerRegistered = true;
   const Linux::TimerInterval interval = static_cast<Linux::TimerInterval>(1000 / mGraphics->FPS());
-  if (mRunLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this), interval) != kResultOk) {
-    CloseWindow();
+  if (mRunLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this), interval) != kResultOk)
     return false;
-  }
   mTimerRegistered = true;
+  return true;
+}
 
+bool X11PlugView::PaintFirstFrame(int w, int h)
+{
   // The whole editor once; from then on only what changes.
   mGraphics->AddSurface(this);
   mGraphics->SetAllControlsDirty();
   mGraphics->Tick();
   mPending = IRECT(0, 0, w, h);
   PaintPending();
-  if (mConnection.Lost()) {
-    CloseWindow();
-    return false;
-  }
-  return true;
+  return !mConnection.Lost();
 }
 
 void X11PlugView::CloseWindow()

@@ -80,7 +80,15 @@ public:
 private:
   ~X11PlugView() override;
 
+  // Opens the view's own connection and its window inside parent, registers with the host's
+  // run loop and paints the whole editor once; on any failure closes what it opened.
   bool OpenWindow(Window parent);
+  // The steps of OpenWindow, in its order; each answers false when it fails.
+  bool OpenConnection();
+  bool CreateChildWindow(Window parent, int w, int h);
+  bool CreateImage(int w, int h);
+  bool RegisterWithRunLoop();
+  bool PaintFirstFrame(int w, int h);
   void CloseWindow();
   // After a callback: closes everything when the connection has been lost in it.
   void CloseIfLost();
