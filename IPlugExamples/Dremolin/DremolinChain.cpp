@@ -148,33 +148,28 @@ void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFr
       mSaturatedL = saturatedL[i];
       mSaturatedR = saturatedR[i];
 
-      if (BypassOn(bypassParam->Value()))
+      // Both paths run in every frame, so that their histories always fit the coefficients
+      // the smoothers and the bands give them; Bypass hands out the input in their place.
+      const bool bypass = BypassOn(bypassParam->Value());
+      // Left: the saturated path through the bands' filters and its tone sections, the
+      // direct path through its own, then the two added (both arrive in phase).
       {
-        outputs[0][k] = L;
-        outputs[1][k] = R;
+        const float shelf = mDeEsserShelfL.processSample(Single(mSaturatedL * M));
+        const float peak350 = mPeak350L.processSample(shelf);
+        const float peak2750 = mPeak2750L.processSample(peak350);
+        const double P = mA553MWetL.Process(mH73WetL.Process(peak2750));
+        const double W = mA553MDryL.Process(mH73DryL.Process(L * mDeEsserGain));
+        outputs[0][k] = bypass ? L : -((W - P) * mOutputGain);
       }
-      else
+      // Right: the input is read again here, after the left output is written.
       {
-        // Left: the saturated path through the bands' filters and its tone sections, the
-        // direct path through its own, then the two added (both arrive in phase).
-        {
-          const float shelf = mDeEsserShelfL.processSample(Single(mSaturatedL * M));
-          const float peak350 = mPeak350L.processSample(shelf);
-          const float peak2750 = mPeak2750L.processSample(peak350);
-          const double P = mA553MWetL.Process(mH73WetL.Process(peak2750));
-          const double W = mA553MDryL.Process(mH73DryL.Process(L * mDeEsserGain));
-          outputs[0][k] = -((W - P) * mOutputGain);
-        }
-        // Right: the input is read again here, after the left output is written.
-        {
-          const double Rk = inputs[1][k];
-          const float shelf = mDeEsserShelfR.processSample(Single(mSaturatedR * M));
-          const float peak350 = mPeak350R.processSample(shelf);
-          const float peak2750 = mPeak2750R.processSample(peak350);
-          const double P = mA553MWetR.Process(mH73WetR.Process(peak2750));
-          const double W = mA553MDryR.Process(mH73DryR.Process(Rk * mDeEsserGain));
-          outputs[1][k] = -((W - P) * mOutputGain);
-        }
+        const double Rk = inputs[1][k];
+        const float shelf = mDeEsserShelfR.processSample(Single(mSaturatedR * M));
+        const float peak350 = mPeak350R.processSample(shelf);
+        const float peak2750 = mPeak2750R.processSample(peak350);
+        const double P = mA553MWetR.Process(mH73WetR.Process(peak2750));
+        const double W = mA553MDryR.Process(mH73DryR.Process(Rk * mDeEsserGain));
+        outputs[1][k] = bypass ? R : -((W - P) * mOutputGain);
       }
 
       // Guard: a sample that is not finite (or far beyond any audio level) must not leave

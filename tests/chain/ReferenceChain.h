@@ -83,18 +83,15 @@ public:
     // 5. Saturated-path gain.
     const double M = std::pow(10.0, ((params.process * 0.5) * 10.0) / 20.0);
 
-    // 6. and 7.
+    // 6. and 7. The paths run in every frame; Bypass hands out the input in their place.
+    outL = Paths(saturatedL, M, L, deEsser.filterL, band350.filterL, band2750.filterL, h73WetL,
+                 a553mWetL, h73DryL, a553mDryL);
+    outR = Paths(saturatedR, M, R, deEsser.filterR, band350.filterR, band2750.filterR, h73WetR,
+                 a553mWetR, h73DryR, a553mDryR);
     if (static_cast<int>(params.bypass) == 1)
     {
       outL = L;
       outR = R;
-    }
-    else
-    {
-      outL = Paths(saturatedL, M, L, deEsser.filterL, band350.filterL, band2750.filterL, h73WetL,
-                   a553mWetL, h73DryL, a553mDryL);
-      outR = Paths(saturatedR, M, R, deEsser.filterR, band350.filterR, band2750.filterR, h73WetR,
-                   a553mWetR, h73DryR, a553mDryR);
     }
 
     // 8. Meter.
