@@ -33,7 +33,10 @@ public:
   explicit Dremolin(IPlugInstanceInfo instanceInfo);
   ~Dremolin() override;
 
-  // Clears the four oversampling filter stages.
+  // Clears the four oversampling filter stages. At a sample rate other than the one the
+  // chain's histories were made at, also clears those histories (tone sections, detectors,
+  // path filters) and the band gains, which would not fit the new rate's coefficients; the
+  // smoothed tone controls and the meter keep their values.
   void Reset() override;
   // Updates the DSP value that parameter paramIdx drives (takes mMutex).
   void OnParamChange(int paramIdx) override;
@@ -83,4 +86,5 @@ private:
   double mSaturatedL = 0.0;
   double mSaturatedR = 0.0;
   DremolinChainCache mChainCache;
+  double mHistoryRate = 0.0;  // the sample rate of the last Reset (0: none yet)
 };

@@ -1,10 +1,11 @@
 // Where the signal chain meets the plug-in's members: the per-block set-up, the per-frame
-// order of the chain and the meter step, and the reset of the oversampling stages.
+// order of the chain and the meter step, and the reset at a set-up.
 //
 // Audio thread, with the framework's mutex held for the whole block; allocates nothing,
 // takes no further lock and makes no system call.
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 
 #include "ChainCache.h"
 #include "Dremolin.h"
@@ -213,4 +214,20 @@ void Dremolin::Reset()
   mDownsampleL.Reset();
   mUpsampleR.Reset();
   mDownsampleR.Reset();
+
+  // The tone sections', detectors' and path filters' histories fit the coefficients of the
+  // rate they were made at; at another rate they would ring for seconds (the bass sections
+  // run at sixteen times the rate). The band gains go with their detectors. The smoothers
+  // hold control values, which mean the same at any rate, and the meter only displays.
+  const double rate = GetSampleRate();
+  if (rate == mHistoryRate)
+    return;
+  mHistoryRate = rate;
+  DynamicBand::Clear(mDeEsserDetector, mDeEsserShelfL, mDeEsserShelfR, mDeEsserGain);
+  DynamicBand::Clear(mBand350Detector, mPeak350L, mPeak350R, mBand350Gain);
+  DynamicBand::Clear(mBand2750Detector, mPeak2750L, mPeak2750R, mBand2750Gain);
+  for (H73* section : {&mH73WetL, &mH73WetR, &mH73DryL, &mH73DryR})
+    ClearHistory(*section);
+  for (A553M* section : {&mA553MWetL, &mA553MWetR, &mA553MDryL, &mA553MDryR})
+    ClearHistory(*section);
 }

@@ -55,6 +55,11 @@ const TransitionCase kCases[] = {
   {"bypass off 44.1k", Transition::kBypassOff, 44100.0, 0, 0, false},
   {"bypass off 192k", Transition::kBypassOff, 192000.0, 0, 0, false},
   {"bypass off 16x 96k", Transition::kBypassOff, 96000.0, 1, 0, false},
+  {"rate 48k to 192k", Transition::kRate, 48000.0, 0, 192000.0, false},
+  {"rate 44.1k to 176.4k", Transition::kRate, 44100.0, 0, 176400.0, false},
+  {"rate 8k to 48k", Transition::kRate, 8000.0, 0, 48000.0, false},
+  {"rate 192k to 44.1k 16x", Transition::kRate, 192000.0, 1, 44100.0, false},
+  {"rate 48k to 48k", Transition::kRate, 48000.0, 0, 48000.0, true},
 };
 
 Buffers Noise(size_t n, unsigned seed)
@@ -143,6 +148,7 @@ TEST_P(ChainTransition, OutputWithinTheLevelWithoutIt)
 
   Buffers out, expected;       // after the transition: this instance, and the same without it
   size_t firstDifference = SIZE_MAX;  // where out leaves the bits it must have
+  size_t silentFrom = SIZE_MAX;       // bounded on its own from here, when set
   size_t from = 0;             // where the bound starts
   double rate = c.rate;        // after the transition
   switch (c.kind)
@@ -179,19 +185,30 @@ TEST_P(ChainTransition, OutputWithinTheLevelWithoutIt)
     case Transition::kRate:
     {
       // Noise, a new set-up, then noise and silence at the new rate; beside an instance set
-      // up at the new rate from the start.
+      // up at the new rate that has been idle (its tone controls settled, as here). Bounded
+      // over all of it and over the silence alone.
       Buffers before;
       ASSERT_TRUE(host.Run(Noise(Frames(0.5, c.rate), 2), before, kBlock,
                            [&](size_t pos) { if (pos == 0) host.Set(start); }));
       rate = c.value;
       ASSERT_TRUE(host.Restart(rate));
-      Buffers in = Noise(Frames(1.0, rate), 3);
+      const size_t idle = Frames(0.5, rate);
+      Buffers in = Noise(idle + Frames(1.0, rate), 3);
+      silentFrom = idle + Frames(0.3, rate);
       for (auto& ch : in)
-        std::fill(ch.begin() + Frames(0.25, rate), ch.end(), 0.0);
+      {
+        std::fill(ch.begin(), ch.begin() + idle, 0.0);
+        std::fill(ch.begin() + Frames(0.25, rate) + idle, ch.end(), 0.0);
+      }
+      HostedChain settled(rate, true, 2, kBlock);
+      settled.Set(start);
+      ASSERT_TRUE(settled.Run(in, expected));
+      for (auto& ch : in)
+        ch.erase(ch.begin(), ch.begin() + idle);
+      for (auto& ch : expected)
+        ch.erase(ch.begin(), ch.begin() + idle);
+      silentFrom -= idle;
       ASSERT_TRUE(host.Run(in, out));
-      HostedChain fresh(rate, true, 2, kBlock);
-      fresh.Set(start);
-      ASSERT_TRUE(fresh.Run(in, expected));
       if (c.plainBits)
       {
         Buffers all = Noise(Frames(0.5, c.rate), 2), outAll = before;
@@ -242,14 +259,19 @@ TEST_P(ChainTransition, OutputWithinTheLevelWithoutIt)
     }
   }
 
-  const double got = Peak(out, from, out[0].size());
-  const double without = Peak(expected, from, expected[0].size());
-  std::printf("[ transition ] %s: peak %.4g (without %.4g), %.3f s above full scale\n", c.name,
-              got, without, SecondsAboveFullScale(out, from, rate));
   EXPECT_EQ(firstDifference, SIZE_MAX) << c.name;
-  if (!c.plainBits)
+  for (size_t at : {from, silentFrom})
   {
-    EXPECT_LE(got, kPeakMargin * without + kPeakFloor) << c.name;
+    if (at >= out[0].size())
+      continue;
+    const double got = Peak(out, at, out[0].size());
+    const double without = Peak(expected, at, expected[0].size());
+    std::printf("[ transition ] %s, from %.3f s: peak %.4g (without %.4g), %.3f s above full scale\n",
+                c.name, at / rate, got, without, SecondsAboveFullScale(out, at, rate));
+    if (!c.plainBits)
+    {
+      EXPECT_LE(got, kPeakMargin * without + kPeakFloor) << c.name << " from " << at;
+    }
   }
 }
 
