@@ -48,6 +48,8 @@ private:
 
   // The editor section of the constructor: the editor, its bitmaps and controls.
   void CreateEditor();
+  // Clears the four oversampling filter stages.
+  void ResetStages();
 
   ParamSmoother mBassSmoother;
   ParamSmoother mTrebleSmoother;
@@ -87,4 +89,5 @@ private:
   double mSaturatedR = 0.0;
   DremolinChainCache mChainCache;
   double mHistoryRate = 0.0;  // the sample rate of the last Reset (0: none yet)
+  int mStageFactor = 0;       // the factor the oversampling stages last ran with (0: none since Reset)
 };

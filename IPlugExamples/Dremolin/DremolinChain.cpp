@@ -93,6 +93,12 @@ void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFr
   if (nFrames <= 0)
     return;
 
+  // The 16x recursion, whose feedback is far larger, turns histories made with the 4x design
+  // into a click far above full scale: its stages start afresh. From 16x to 4x they go on.
+  if (mStageFactor == 4 && mOversampling == 16)
+    ResetStages();
+  mStageFactor = mOversampling;
+
   // Values that depend only on the sample rate and the parameters, once per block.
   mTrebleSmoother.SetFreq(1.0, SR);  // b = exp((1.0 / SR) * -2 pi), a = 1 - b
   mBassSmoother.SetFreq(1.0, SR);
@@ -207,13 +213,19 @@ void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFr
   }
 }
 
-void Dremolin::Reset()
+void Dremolin::ResetStages()
 {
-  WDL_MutexLock lock(&mMutex);
   mUpsampleL.Reset();
   mDownsampleL.Reset();
   mUpsampleR.Reset();
   mDownsampleR.Reset();
+  mStageFactor = 0;
+}
+
+void Dremolin::Reset()
+{
+  WDL_MutexLock lock(&mMutex);
+  ResetStages();
 
   // The tone sections', detectors' and path filters' histories fit the coefficients of the
   // rate they were made at; at another rate they would ring for seconds (the bass sections

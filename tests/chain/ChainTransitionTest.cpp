@@ -60,6 +60,10 @@ const TransitionCase kCases[] = {
   {"rate 8k to 48k", Transition::kRate, 8000.0, 0, 48000.0, false},
   {"rate 192k to 44.1k 16x", Transition::kRate, 192000.0, 1, 44100.0, false},
   {"rate 48k to 48k", Transition::kRate, 48000.0, 0, 48000.0, true},
+  {"factor 4 to 16 44.1k", Transition::kFactor, 44100.0, 0, 1, false},
+  {"factor 4 to 16 96k", Transition::kFactor, 96000.0, 0, 1, false},
+  {"factor 16 to 4 44.1k", Transition::kFactor, 44100.0, 1, 0, false},
+  {"factor 16 to 4 96k", Transition::kFactor, 96000.0, 1, 0, false},
 };
 
 Buffers Noise(size_t n, unsigned seed)

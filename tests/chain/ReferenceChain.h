@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 
 #include "Coeffs/A553M.h"
 #include "Coeffs/Biquad.h"
@@ -39,7 +40,12 @@ public:
   {
     params = p;
     outputGain = std::pow(10.0, p.outputDb / 20.0);
-    factor = static_cast<int>(p.oversample) != 0 ? 16 : 4;
+    const int newFactor = static_cast<int>(p.oversample) != 0 ? 16 : 4;
+    // From 4x to 16x the oversampling stages start afresh.
+    if (factor == 4 && newFactor == 16)
+      for (BesselFilterState* s : {&upL, &downL, &upR, &downR})
+        s->Reset();
+    factor = newFactor;
   }
 
   // The per-block set-up: detectors (de-esser, 2750 Hz, 350 Hz), then the Bessel design.
