@@ -47,6 +47,12 @@ void ClearHistory(Section& s)
   s.y1 = s.y2 = s.y3 = 0.0;
 }
 
+// The loudest input sample the chain takes as audio: +100 dBFS, 10^5 times full scale, 40 dB
+// beyond the loudest signal a chain of real processors hands over. A louder one is handled as
+// a sample that is not finite: the bass sections, whose poles lie close to 1, would carry it
+// for seconds or minutes. Below it, a single sample leaves a transient of a few milliseconds.
+constexpr double kLoudestSample = 1e5;
+
 // Bypass when the value truncated toward zero is not 0. Written as a comparison so that a
 // value that is not a number (bypass off) or is beyond the range of int has a defined answer.
 inline bool BypassOn(double value)
@@ -179,11 +185,15 @@ void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFr
         outputs[1][k] = bypass ? R : -((W - P) * mOutputGain);
       }
 
-      // Guard: a sample that is not finite (or far beyond any audio level) must not leave
-      // any history of the chain unsound for good. One cheap test per frame; when it trips,
-      // what went bad is cleared. (The saturation stage has done the same for its up stages
-      // after each of its frames.)
-      bool sound = bands[0].IsFinite() & bands[1].IsFinite() & bands[2].IsFinite();
+      // Guard: a sample that is not finite, or louder than kLoudestSample, must not leave any
+      // history of the chain unsound for good. One cheap test per frame; when it trips, what
+      // went bad is cleared. (The saturation stage has done the same for its up stages after
+      // each of its frames; there a loud sample only drives the curve to its end for a few
+      // frames.)
+      const bool loudL = std::fabs(L) > kLoudestSample;
+      const bool loudR = std::fabs(R) > kLoudestSample;
+      bool sound = !(loudL | loudR);
+      sound &= bands[0].IsFinite() & bands[1].IsFinite() & bands[2].IsFinite();
       for (const H73* section : treble)
         sound &= HistorySound(*section);
       for (const A553M* section : bass)
@@ -192,7 +202,23 @@ void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFr
       if (!sound)
       {
         for (DynamicBand& band : bands)
+        {
           band.ClearNonFinite();
+          if (loudL | loudR)
+            band.ClearDetector();
+        }
+        // A loud sample is cleared from where it went in unscaled: the detectors (above) and
+        // the direct path's sections of its channel.
+        if (loudL)
+        {
+          ClearHistory(mH73DryL);
+          ClearHistory(mA553MDryL);
+        }
+        if (loudR)
+        {
+          ClearHistory(mH73DryR);
+          ClearHistory(mA553MDryR);
+        }
         for (H73* section : treble)
           if (!HistorySound(*section))
             ClearHistory(*section);

@@ -140,6 +140,11 @@ void DynamicBand::Clear(Biquad& detector, Biquad& filterL, Biquad& filterR, doub
   gain = 1.0;
 }
 
+void DynamicBand::ClearDetector()
+{
+  ClearHistory(mDetector);
+}
+
 void DynamicBand::ClearNonFinite()
 {
   for (Biquad* f : {&mDetector, &mFilterL, &mFilterR})

@@ -51,6 +51,9 @@ struct TransitionCase
 
 void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name; }
 
+// The guard's level for a single input sample (+100 dBFS) and the largest double below it.
+const double kBelowGuard = std::nextafter(1e5, 0.0);
+
 const TransitionCase kCases[] = {
   {"bypass off 44.1k", Transition::kBypassOff, 44100.0, 0, 0, false},
   {"bypass off 192k", Transition::kBypassOff, 192000.0, 0, 0, false},
@@ -64,6 +67,11 @@ const TransitionCase kCases[] = {
   {"factor 4 to 16 96k", Transition::kFactor, 96000.0, 0, 1, false},
   {"factor 16 to 4 44.1k", Transition::kFactor, 44100.0, 1, 0, false},
   {"factor 16 to 4 96k", Transition::kFactor, 96000.0, 1, 0, false},
+  {"sample 1e6", Transition::kSample, 44100.0, 0, 1e6, false},
+  {"sample 1e10", Transition::kSample, 44100.0, 0, 1e10, false},
+  {"sample -1e20 16x", Transition::kSample, 44100.0, 1, -1e20, false},
+  {"sample 1e30", Transition::kSample, 44100.0, 0, 1e30, false},
+  {"sample below the guard", Transition::kSample, 44100.0, 0, kBelowGuard, true},
 };
 
 Buffers Noise(size_t n, unsigned seed)
@@ -249,7 +257,8 @@ TEST_P(ChainTransition, OutputWithinTheLevelWithoutIt)
     case Transition::kSample:
     {
       // Noise with one huge sample; beside the same noise without it. The bound starts 5 ms
-      // after the sample (its own frame passes what came in, as a non-finite sample does).
+      // later: the sample's own frame passes what came in (as a non-finite one does), then
+      // the sections it went into start again from rest.
       const size_t at = Frames(0.3, rate) + 100;
       Buffers in = Noise(Frames(1.5, rate), 5);
       ASSERT_TRUE(RunWithChange(host, in, expected, start, 0, start));
