@@ -89,5 +89,5 @@ private:
   double mSaturatedR = 0.0;
   DremolinChainCache mChainCache;
   double mHistoryRate = 0.0;  // the sample rate of the last Reset (0: none yet)
-  int mStageFactor = 0;       // the factor the oversampling stages last ran with (0: none since Reset)
+  int mStageFactor = 0;       // the factor the stages last ran with (0: none since ResetStages)
 };

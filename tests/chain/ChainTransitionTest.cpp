@@ -279,7 +279,7 @@ TEST_P(ChainTransition, OutputWithinTheLevelWithoutIt)
       continue;
     const double got = Peak(out, at, out[0].size());
     const double without = Peak(expected, at, expected[0].size());
-    std::printf("[ transition ] %s, from %.3f s: peak %.4g (without %.4g), %.3f s above full scale\n",
+    std::printf("[ transition ] %s, from %.3f s: peak %.4g (without %.4g), %.3f s above 1.0\n",
                 c.name, at / rate, got, without, SecondsAboveFullScale(out, at, rate));
     if (!c.plainBits)
     {
