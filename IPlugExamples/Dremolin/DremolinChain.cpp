@@ -48,9 +48,9 @@ void ClearHistory(Section& s)
 }
 
 // The loudest input sample the chain takes as audio: +100 dBFS, 10^5 times full scale, 40 dB
-// beyond the loudest signal a chain of real processors hands over. A louder one is handled as
-// a sample that is not finite: the bass sections, whose poles lie close to 1, would carry it
-// for seconds or minutes. Below it, a single sample leaves a transient of a few milliseconds.
+// above +60 dBFS, which no real signal reaches. A louder one is handled as a sample that is
+// not finite: the bass sections, whose poles lie close to 1, would carry it for seconds or
+// minutes. Below it, a single sample leaves a transient of a few milliseconds.
 constexpr double kLoudestSample = 1e5;
 
 // Bypass when the value truncated toward zero is not 0. Written as a comparison so that a
