@@ -16,6 +16,9 @@
 #include "IPlugExamples/Dremolin/ChainCache.h"
 #include "platform/iplug/IPlugVST3.h"
 
+// What one block of the chain holds constant (DremolinChain.cpp).
+struct DremolinBlock;
+
 // Parameter indices; they are also the parameter ids the host sees.
 enum EParams
 {
@@ -50,6 +53,18 @@ private:
   void CreateEditor();
   // Clears the four oversampling filter stages.
   void ResetStages();
+
+  // The steps of ProcessDoubleReplacing (DremolinChain.cpp): the set-up of every block, that
+  // of a block with frames, the tone sections' coefficients for a frame, one channel's output
+  // for a frame, the guard after it.
+  enum Channel { kLeft, kRight };
+  DremolinBlock SetUpBlock();
+  void SetUpFrames(DremolinBlock& block);
+  void StepToneSections(DremolinBlock& block);
+  template <Channel kChannel>
+  double ChannelOutput(double saturated, double M, double in);
+  void GuardFrame(DremolinBlock& block, double L, double R);
+  void ClearUnsound(DremolinBlock& block, double L, double R);
 
   ParamSmoother mBassSmoother;
   ParamSmoother mTrebleSmoother;
