@@ -38,10 +38,6 @@ struct LastArguments
     valid = true;
     return false;
   }
-
-  // The former name of MatchesLastOrRecord, kept only until DremolinChain.cpp calls the new
-  // one; remove it then.
-  bool SameAsLast(const double (&args)[kArgs]) { return MatchesLastOrRecord(args); }
 };
 
 // The oversampling filters' design depends on the factor alone (alpha = 0.2 / factor): one

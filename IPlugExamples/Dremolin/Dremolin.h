@@ -17,6 +17,9 @@
 #include "IPlugExamples/Dremolin/ChainCache.h"
 #include "platform/iplug/IPlugVST3.h"
 
+// What one block of the chain holds constant (DremolinChain.cpp).
+struct DremolinBlock;
+
 // Parameter indices; they are also the parameter ids the host sees.
 enum EParams
 {
@@ -34,7 +37,10 @@ public:
   explicit Dremolin(IPlugInstanceInfo instanceInfo);
   ~Dremolin() override;
 
-  // Clears the four oversampling filter stages.
+  // Clears the four oversampling filter stages. At a sample rate other than the one the
+  // chain's histories were made at, also clears those histories (tone sections, detectors,
+  // path filters) and the band gains, which would not fit the new rate's coefficients; the
+  // smoothed tone controls and the meter keep their values.
   void Reset() override;
   // Updates the DSP value that parameter paramIdx drives (takes mMutex).
   void OnParamChange(int paramIdx) override;
@@ -48,6 +54,20 @@ private:
 
   // The editor section of the constructor: the editor, its bitmaps and controls.
   void CreateEditor();
+  // Clears the four oversampling filter stages.
+  void ResetStages();
+
+  // The steps of ProcessDoubleReplacing (DremolinChain.cpp): the set-up of every block, that
+  // of a block with frames, the tone sections' coefficients for a frame, one channel's output
+  // for a frame, the guard after it.
+  enum Channel { kLeft, kRight };
+  DremolinBlock SetUpBlock();
+  void SetUpFrames(DremolinBlock& block);
+  void StepToneSections(DremolinBlock& block);
+  template <Channel kChannel>
+  double ChannelOutput(double saturated, double M, double in);
+  void GuardFrame(DremolinBlock& block, double L, double R);
+  void ClearAfterFault(DremolinBlock& block, double L, double R);
 
   ParamSmoother mBassSmoother;
   ParamSmoother mTrebleSmoother;
@@ -86,4 +106,6 @@ private:
   double mSaturatedL = 0.0;
   double mSaturatedR = 0.0;
   DremolinChainCache mChainCache;
+  double mHistoryRate = 0.0;  // the sample rate of the last Reset (0: none yet)
+  int mStageFactor = 0;       // the factor the stages last ran with (0: none since ResetStages)
 };

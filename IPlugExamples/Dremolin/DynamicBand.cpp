@@ -133,6 +133,18 @@ bool DynamicBand::IsFinite() const
          std::isfinite(mG);
 }
 
+void DynamicBand::Clear(Biquad& detector, Biquad& filterL, Biquad& filterR, double& gain)
+{
+  for (Biquad* f : {&detector, &filterL, &filterR})
+    ClearHistory(*f);
+  gain = 1.0;
+}
+
+void DynamicBand::ClearDetector()
+{
+  ClearHistory(mDetector);
+}
+
 void DynamicBand::ClearNonFinite()
 {
   for (Biquad* f : {&mDetector, &mFilterL, &mFilterR})

@@ -78,6 +78,13 @@ public:
   // One sample frame: updates G and reconfigures both path filters.
   void Process(double L, double R);
 
+  // The band's storage as constructed: the detector's and the path filters' histories
+  // cleared and G back to 1.0 (no reduction).
+  static void Clear(Biquad& detector, Biquad& filterL, Biquad& filterR, double& gain);
+
+  // Clears the detector's history (after an input sample far beyond any audio level).
+  void ClearDetector();
+
   // True when the detector, the path filters and G hold only finite values.
   bool IsFinite() const;
   // Clears what holds non-finite values: the detector's history, the path filters' histories

@@ -60,6 +60,18 @@ public:
   const std::string& error() const { return mError; }
   vst3host::Plugin& plugin() { return *mPlugin; }
 
+  // A new set-up as a host makes one: processing and activation off, setupProcessing at
+  // sampleRate, then both on again.
+  bool Restart(double sampleRate)
+  {
+    mPlugin->stop();
+    if (mPlugin->setupProcessing(sampleRate, mMaxBlock, mUse64) != Steinberg::kResultOk ||
+        mPlugin->setActive(true) != Steinberg::kResultOk)
+      return false;
+    const Steinberg::tresult r = mPlugin->setProcessing(true);
+    return r == Steinberg::kResultOk || r == Steinberg::kNotImplemented;
+  }
+
   // Queued for the next block, applied at its start.
   void Set(const HostParams& p)
   {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cmath>
+#include <initializer_list>
 
 #include "Coeffs/A553M.h"
 #include "Coeffs/Biquad.h"
@@ -39,7 +40,12 @@ public:
   {
     params = p;
     outputGain = std::pow(10.0, p.outputDb / 20.0);
-    factor = static_cast<int>(p.oversample) != 0 ? 16 : 4;
+    const int newFactor = static_cast<int>(p.oversample) != 0 ? 16 : 4;
+    // From 4x to 16x the oversampling stages start afresh.
+    if (factor == 4 && newFactor == 16)
+      for (BesselFilterState* s : {&upL, &downL, &upR, &downR})
+        s->Reset();
+    factor = newFactor;
   }
 
   // The per-block set-up: detectors (de-esser, 2750 Hz, 350 Hz), then the Bessel design.
@@ -83,18 +89,15 @@ public:
     // 5. Saturated-path gain.
     const double M = std::pow(10.0, ((params.process * 0.5) * 10.0) / 20.0);
 
-    // 6. and 7.
+    // 6. and 7. The paths run in every frame; Bypass hands out the input in their place.
+    outL = Paths(saturatedL, M, L, deEsser.filterL, band350.filterL, band2750.filterL, h73WetL,
+                 a553mWetL, h73DryL, a553mDryL);
+    outR = Paths(saturatedR, M, R, deEsser.filterR, band350.filterR, band2750.filterR, h73WetR,
+                 a553mWetR, h73DryR, a553mDryR);
     if (static_cast<int>(params.bypass) == 1)
     {
       outL = L;
       outR = R;
-    }
-    else
-    {
-      outL = Paths(saturatedL, M, L, deEsser.filterL, band350.filterL, band2750.filterL, h73WetL,
-                   a553mWetL, h73DryL, a553mDryL);
-      outR = Paths(saturatedR, M, R, deEsser.filterR, band350.filterR, band2750.filterR, h73WetR,
-                   a553mWetR, h73DryR, a553mDryR);
     }
 
     // 8. Meter.
