@@ -2,6 +2,7 @@
 // the host texts and the limits applied to values from outside.
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,20 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 // The plug-in's five kinds of parameter, defined as the plug-in defines them.
 enum class Def { kProcess, kOutput, kDeEsser, kSwitch };
+
+// Case names for the parameterised tests: the definition and the case's numbers, so that a
+// case keeps its name from one run to the next.
+const char* DefName(Def def)
+{
+  switch (def)
+  {
+    case Def::kProcess: return "Process";
+    case Def::kOutput: return "Output";
+    case Def::kDeEsser: return "De-Esser";
+    case Def::kSwitch: return "Switch";
+  }
+  return "?";
+}
 
 void Define(IParam& p, Def def)
 {
@@ -44,6 +59,11 @@ struct MappingCase
   double normalized;
   double real;  // expected FromNormalized, exactly
 };
+
+void PrintTo(const MappingCase& c, std::ostream* os)
+{
+  *os << DefName(c.def) << " " << c.normalized << " -> " << c.real;
+}
 
 class FromNormalized : public ::testing::TestWithParam<MappingCase> {};
 
@@ -77,6 +97,11 @@ struct InverseCase
   double real;
   double normalized;
 };
+
+void PrintTo(const InverseCase& c, std::ostream* os)
+{
+  *os << DefName(c.def) << " " << c.real << " -> " << c.normalized;
+}
 
 class ToNormalized : public ::testing::TestWithParam<InverseCase> {};
 
@@ -186,6 +211,11 @@ struct TextCase
   double normalized;
   const char* text;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+  *os << DefName(c.def) << " " << c.normalized << " -> \"" << c.text << "\"";
+}
 
 class HostText : public ::testing::TestWithParam<TextCase> {};
 

@@ -58,9 +58,6 @@ TEST(ArdourScanner, FindsOurTestEffect)
 
 TEST(ArdourScanner, FindsDremolinWithItsIdentityAndOneBusEachWay)
 {
-#ifndef DREMOLIN_BUNDLE
-  GTEST_SKIP() << "the Dremolin bundle is not part of this build";
-#else
   if (!scannerPresent())
     GTEST_SKIP() << "Ardour's VST 3 scanner is not installed (Debian package ardour)";
   int status = 0;
@@ -74,7 +71,6 @@ TEST(ArdourScanner, FindsDremolinWithItsIdentityAndOneBusEachWay)
   expectContains(out, "media: kAudio dir: kInput type: kMain n_busses: 1");
   expectContains(out, "media: kAudio dir: kOutput type: kMain n_busses: 1");
   expectContains(out, "n_aux_inputs=\"0\" n_aux_outputs=\"0\"");
-#endif
 }
 
 } // namespace

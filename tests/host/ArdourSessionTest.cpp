@@ -203,9 +203,6 @@ class ArdourSession : public ::testing::Test
 protected:
   void SetUp() override
   {
-#ifndef DREMOLIN_BUNDLE
-    GTEST_SKIP() << "the Dremolin bundle is not part of this build";
-#else
     struct stat st;
     if (std::string(ARDOUR_LUA).empty() || stat(ARDOUR_LUA, &st) != 0 ||
         std::string(ARDOUR_VST3_SCANNER).empty())
@@ -230,7 +227,6 @@ protected:
     const std::string out =
         run(env + scannerCommand(scanner, "-q '" + home + "/.vst3/Dremolin.vst3'") + " 2>&1", status);
     ASSERT_EQ(0, status) << out;
-#endif
   }
 
   void TearDown() override

@@ -22,9 +22,7 @@ using host_test::run;
 std::vector<std::string> bundles()
 {
   std::vector<std::string> list = {HOST_TEST_FX_BUNDLE};
-#ifdef DREMOLIN_BUNDLE
   list.push_back(DREMOLIN_BUNDLE);
-#endif
   return list;
 }
 
