@@ -15,12 +15,15 @@
 // infinities (IEC 60559 conversion), which the chain's guard then clears.
 static_assert(std::numeric_limits<float>::is_iec559, "IEC 60559 single precision required");
 
+// The rows are aligned by column.
+// clang-format off
 const DynamicBandRow kDynamicBandRows[kNumDynamicBands] = {
   // detector                 path filters                threshold                    release
   {kHighpass, 15000.0, 1.0,   kHighShelf, 16000.0, 1.0,   kThresholdFromDeEsser, -1.5, 1.0, 0.05},
   {kBandpass, 350.0, 2.0,     kPeak, 350.0, 3.0,          kThresholdFromProcess, -35.0, 1.5, 0.1},
   {kBandpass, 2750.0, 2.0,    kPeak, 2750.0, 3.0,         kThresholdFromProcess, -35.0, 1.5, 0.1},
 };
+// clang-format on
 
 const DynamicBandIndex kDetectorSetupOrder[kNumDynamicBands] = {kDeEsserBand, kBand2750, kBand350};
 
