@@ -10,7 +10,8 @@
 // Nothing is validated; one thread uses an object at a time.
 #pragma once
 
-class A553M {
+class A553M
+{
 public:
   A553M();
 
@@ -19,16 +20,17 @@ public:
   // Filters one sample and advances the histories.
   double Process(double x);
 
-  double x0;  // latest input (kept, not read)
-  double y0;  // latest output (kept, not read)
-  double x1, x2, x3;  // previous inputs, most recent first
-  double y1, y2, y3;  // previous outputs, most recent first
+  double x0;              // latest input (kept, not read)
+  double y0;              // latest output (kept, not read)
+  double x1, x2, x3;      // previous inputs, most recent first
+  double y1, y2, y3;      // previous outputs, most recent first
   double a0, a1, a2, a3;  // feedback
   double b0, b1, b2, b3;  // feed-forward
 };
 
 // Defined here so that it inlines into the caller's loop.
-inline double A553M::Process(double x) {
+inline double A553M::Process(double x)
+{
   x0 = x;
   double s = b0 * x + b1 * x1;
   s = s + b2 * x2;

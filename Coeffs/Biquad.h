@@ -12,7 +12,8 @@
 // Not thread-safe by itself: one thread configures and runs an object at a time.
 #pragma once
 
-enum BiquadType {
+enum BiquadType
+{
   kLowpass = 0,
   kHighpass = 1,
   kBandpass = 2,
@@ -22,7 +23,8 @@ enum BiquadType {
   kHighShelf = 6,  // peakGain dB above Fc, fixed slope (Q unused)
 };
 
-class Biquad {
+class Biquad
+{
 public:
   // Pass-through: unit a0, zero state, no coefficients computed from the settings.
   Biquad();
@@ -49,20 +51,21 @@ public:
   // (by those expressions), for callers that keep K while only the gain changes.
   void calcBiquad(double V, double K);
 
-  int type;       // a BiquadType value
+  int type;  // a BiquadType value
   double a0;
   double a1;
   double a2;
   double b1;
   double b2;
-  double Fc;      // normalised frequency: hertz / sample rate
+  double Fc;  // normalised frequency: hertz / sample rate
   double Q;
   double peakGain;  // dB
   double z1;
   double z2;
 };
 
-inline float Biquad::processSample(float in) {
+inline float Biquad::processSample(float in)
+{
   const double x = in;
   const double out = x * a0 + z1;
   z1 = x * a1 + z2 - b1 * out;

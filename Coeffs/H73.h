@@ -9,7 +9,8 @@
 // Nothing is validated; one thread uses an object at a time.
 #pragma once
 
-class H73 {
+class H73
+{
 public:
   H73();
 
@@ -18,8 +19,8 @@ public:
   // Filters one sample and advances the histories.
   double Process(double x);
 
-  double x0;  // latest input (kept, not read)
-  double y0;  // latest output (kept, not read)
+  double x0;          // latest input (kept, not read)
+  double y0;          // latest output (kept, not read)
   double x1, x2, x3;  // previous inputs; x3 receives the old x2 and is not read
   double y1, y2, y3;  // previous outputs; y3 stays 0
   double a0, a1, a2;  // feedback
@@ -27,7 +28,8 @@ public:
 };
 
 // Defined here so that it inlines into the caller's loop.
-inline double H73::Process(double x) {
+inline double H73::Process(double x)
+{
   x0 = x;
   double s = b0 * x + b1 * x1;
   s = s + b2 * x2;

@@ -8,18 +8,21 @@
 
 #include <cmath>
 
-class ParamSmoother {
+class ParamSmoother
+{
 public:
   ParamSmoother() : a(1.0), b(0.0), z(0.0) {}
 
   // Corner frequency and sample rate in hertz.
-  void SetFreq(double freq, double sampleRate) {
+  void SetFreq(double freq, double sampleRate)
+  {
     b = std::exp((freq / sampleRate) * -6.283185307179586);
     a = 1.0 - b;
   }
 
   // One step towards the input; returns the new state.
-  double Process(double in) {
+  double Process(double in)
+  {
     z = z * b + in * a;
     return z;
   }

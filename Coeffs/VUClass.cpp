@@ -9,10 +9,12 @@ constexpr double kTime = 0.3;              // seconds
 
 VUClass::VUClass() : level(1.0) {}
 
-double VUClass::Coeff(double sampleRate) {
+double VUClass::Coeff(double sampleRate)
+{
   return std::exp(kLn001 / (sampleRate * kTime));
 }
 
-double VUClass::Process(double input, double sampleRate) {
+double VUClass::Process(double input, double sampleRate)
+{
   return ProcessWithCoeff(input, Coeff(sampleRate));
 }

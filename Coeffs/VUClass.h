@@ -8,7 +8,8 @@
 
 #include <cmath>
 
-class VUClass {
+class VUClass
+{
 public:
   VUClass();
 
@@ -18,7 +19,8 @@ public:
   // The step's coefficient for a sample rate, and one step with it: Process(input, rate)
   // is ProcessWithCoeff(input, Coeff(rate)), so a caller may evaluate Coeff once per block.
   static double Coeff(double sampleRate);
-  double ProcessWithCoeff(double input, double c) {
+  double ProcessWithCoeff(double input, double c)
+  {
     const double x = std::fabs(input);
     // An input equal to the level, or a NaN on either side, takes the falling target.
     const double t = (x > level) ? x * 1.0125 : x * 0.9875;

@@ -13,7 +13,11 @@ using namespace DremolinIdentity;
 namespace {
 
 // ---- Parameters, in the order they are defined ----
-enum class ParamKind { kInteger, kReal };
+enum class ParamKind
+{
+  kInteger,
+  kReal
+};
 
 struct ParamRow
 {
@@ -23,9 +27,9 @@ struct ParamRow
   double defaultValue;
   double minValue;
   double maxValue;
-  double step;        // real parameters only
+  double step;  // real parameters only
   const char* label;
-  double shape;       // set with SetShape after the definition (real parameters only)
+  double shape;  // set with SetShape after the definition (real parameters only)
 };
 
 constexpr ParamRow kParamRows[] = {
@@ -38,14 +42,14 @@ constexpr ParamRow kParamRows[] = {
 static_assert(sizeof(kParamRows) / sizeof(kParamRows[0]) == kNumParams,
               "every parameter has one row");
 
-} // namespace
+}  // namespace
 
 // ---- The plug-in class ----
 
 Dremolin::Dremolin(IPlugInstanceInfo instanceInfo)
   : IPlugVST3(instanceInfo, kNumParams, kChannelIO, kNumPresets, kEffectName, kProductName,
-              kMakerName, kEffectVersion, static_cast<int>(kUniqueId),
-              static_cast<int>(kMakerId), kLatency, false, false, false, 0)
+              kMakerName, kEffectVersion, static_cast<int>(kUniqueId), static_cast<int>(kMakerId),
+              kLatency, false, false, false, 0)
 {
   for (const ParamRow& row : kParamRows)
   {
@@ -57,8 +61,8 @@ Dremolin::Dremolin(IPlugInstanceInfo instanceInfo)
     }
     else
     {
-      param->InitDouble(row.name, row.defaultValue, row.minValue, row.maxValue, row.step,
-                        row.label, "", 1.0);
+      param->InitDouble(row.name, row.defaultValue, row.minValue, row.maxValue, row.step, row.label,
+                        "", 1.0);
       param->SetShape(row.shape);
     }
   }
@@ -79,21 +83,12 @@ void Dremolin::OnParamChange(int paramIdx)
   const double value = param->Value();
   switch (paramIdx)
   {
-    case kProcess:
-      mProcess = value;
-      break;
-    case kOutput:
-      mOutputGain = std::pow(10.0, value / 20.0);
-      break;
-    case kDeEsser:
-      mDeEsser = value;
-      break;
-    case kOversample:
-      mOversampling = static_cast<int>(value) != 0 ? 16 : 4;
-      break;
+    case kProcess: mProcess = value; break;
+    case kOutput: mOutputGain = std::pow(10.0, value / 20.0); break;
+    case kDeEsser: mDeEsser = value; break;
+    case kOversample: mOversampling = static_cast<int>(value) != 0 ? 16 : 4; break;
     case kBypass:  // the chain reads the parameter itself
-    default:
-      break;
+    default: break;
   }
 }
 

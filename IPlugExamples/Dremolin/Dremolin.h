@@ -60,7 +60,11 @@ private:
   // The steps of ProcessDoubleReplacing (DremolinChain.cpp): the set-up of every block, that
   // of a block with frames, the tone sections' coefficients for a frame, one channel's output
   // for a frame, the guard after it.
-  enum Channel { kLeft, kRight };
+  enum Channel
+  {
+    kLeft,
+    kRight
+  };
   DremolinBlock SetUpBlock();
   void SetUpFrames(DremolinBlock& block);
   void StepToneSections(DremolinBlock& block);

@@ -97,9 +97,9 @@ void Dremolin::ProcessDoubleReplacing(double** inputs, double** outputs, int nFr
   for (int start = 0; start < nFrames; start += kRun)
   {
     const int run = nFrames - start < kRun ? nFrames - start : kRun;
-    TapeColorStage::ProcessStereo(inputs[0] + start, inputs[1] + start, saturatedL, saturatedR,
-                                  run, mOversampling, mBesselL, mUpsampleL, mDownsampleL,
-                                  mUpsampleR, mDownsampleR);
+    TapeColorStage::ProcessStereo(inputs[0] + start, inputs[1] + start, saturatedL, saturatedR, run,
+                                  mOversampling, mBesselL, mUpsampleL, mDownsampleL, mUpsampleR,
+                                  mDownsampleR);
 
     for (int i = 0; i < run; ++i)
     {
@@ -142,16 +142,17 @@ inline DremolinBlock Dremolin::SetUpBlock()
     return kDynamicBandRows[b].thresholdControl == kThresholdFromDeEsser ? mDeEsser : mProcess;
   };
   DremolinBlock block{
-    {
-      DynamicBand(kDynamicBandRows[kDeEsserBand], SR, control(kDeEsserBand), mDeEsserDetector,
-                  mDeEsserShelfL, mDeEsserShelfR, mDeEsserGain, &cache.pathFilters[kDeEsserBand]),
-      DynamicBand(kDynamicBandRows[kBand350], SR, control(kBand350), mBand350Detector,
-                  mPeak350L, mPeak350R, mBand350Gain, &cache.pathFilters[kBand350]),
-      DynamicBand(kDynamicBandRows[kBand2750], SR, control(kBand2750), mBand2750Detector,
-                  mPeak2750L, mPeak2750R, mBand2750Gain, &cache.pathFilters[kBand2750]),
-    },
-    {&mH73WetL, &mH73WetR, &mH73DryL, &mH73DryR},
-    {&mA553MWetL, &mA553MWetR, &mA553MDryL, &mA553MDryR},
+      {
+          DynamicBand(kDynamicBandRows[kDeEsserBand], SR, control(kDeEsserBand), mDeEsserDetector,
+                      mDeEsserShelfL, mDeEsserShelfR, mDeEsserGain,
+                      &cache.pathFilters[kDeEsserBand]),
+          DynamicBand(kDynamicBandRows[kBand350], SR, control(kBand350), mBand350Detector,
+                      mPeak350L, mPeak350R, mBand350Gain, &cache.pathFilters[kBand350]),
+          DynamicBand(kDynamicBandRows[kBand2750], SR, control(kBand2750), mBand2750Detector,
+                      mPeak2750L, mPeak2750R, mBand2750Gain, &cache.pathFilters[kBand2750]),
+      },
+      {&mH73WetL, &mH73WetR, &mH73DryL, &mH73DryR},
+      {&mA553MWetL, &mA553MWetR, &mA553MDryL, &mA553MDryR},
   };
   block.SR = SR;
   for (DynamicBandIndex b : kDetectorSetupOrder)

@@ -24,7 +24,8 @@ constexpr bool HasHttp(const char* s)
       return true;
   return false;
 }
-static_assert(sizeof(DREMOLIN_PRODUCT_URL) - 1 <= 255, "DREMOLIN_PRODUCT_URL: at most 255 characters");
+static_assert(sizeof(DREMOLIN_PRODUCT_URL) - 1 <= 255,
+              "DREMOLIN_PRODUCT_URL: at most 255 characters");
 static_assert(HasHttp(DREMOLIN_PRODUCT_URL), "DREMOLIN_PRODUCT_URL must contain \"http\"");
 
 // Bitmap resource identifiers: they key the process-wide bitmap store.
@@ -91,11 +92,13 @@ void Dremolin::CreateEditor()
   pGraphics->SetBundleID(kEditorBundleID);
   pGraphics->AttachBackground(kBackgroundId, FileOf(DremolinLayout::kBackground).c_str());
 
-  for (const ControlRow& row : kControls) {
+  for (const ControlRow& row : kControls)
+  {
     const int x = row.bitmap.x, y = row.bitmap.y;
     const IBitmap bitmap =
         pGraphics->LoadIBitmap(row.bitmapId, FileOf(row.bitmap).c_str(), row.bitmap.frames, false);
-    switch (row.kind) {
+    switch (row.kind)
+    {
       case EControl::kSwitch:
         pGraphics->AttachControl(new ISwitchControl(this, x, y, row.param, &bitmap));
         break;
@@ -109,6 +112,7 @@ void Dremolin::CreateEditor()
     }
   }
 
-  pGraphics->AttachControl(new IURLControl(this, kProductPageArea, DREMOLIN_PRODUCT_URL, nullptr, nullptr));
+  pGraphics->AttachControl(
+      new IURLControl(this, kProductPageArea, DREMOLIN_PRODUCT_URL, nullptr, nullptr));
   AttachGraphics(pGraphics);
 }

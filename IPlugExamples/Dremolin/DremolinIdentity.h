@@ -10,7 +10,8 @@ namespace DremolinIdentity {
 // A four-character code as a 32-bit integer, its first character in the most significant byte.
 constexpr std::uint32_t FourCharCode(const char (&code)[5])
 {
-  return (std::uint32_t(std::uint8_t(code[0])) << 24) | (std::uint32_t(std::uint8_t(code[1])) << 16) |
+  return (std::uint32_t(std::uint8_t(code[0])) << 24) |
+         (std::uint32_t(std::uint8_t(code[1])) << 16) |
          (std::uint32_t(std::uint8_t(code[2])) << 8) | std::uint32_t(std::uint8_t(code[3]));
 }
 
@@ -32,4 +33,4 @@ constexpr std::uint32_t GUID_DATA2 = 0x00DE4F4E;
 constexpr std::uint32_t GUID_DATA3 = kMakerId;
 constexpr std::uint32_t GUID_DATA4 = kUniqueId;
 
-} // namespace DremolinIdentity
+}  // namespace DremolinIdentity

@@ -35,4 +35,4 @@ struct Area
 };
 constexpr Area kProductPage{665, 133, 765, 233};
 
-} // namespace DremolinLayout
+}  // namespace DremolinLayout

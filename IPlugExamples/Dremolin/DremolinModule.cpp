@@ -16,9 +16,15 @@
 
 using namespace DremolinIdentity;
 
-bool InitModule() { return true; }
+bool InitModule()
+{
+  return true;
+}
 
-bool DeinitModule() { return true; }
+bool DeinitModule()
+{
+  return true;
+}
 
 namespace {
 
@@ -62,7 +68,7 @@ Steinberg::PClassInfo2 MakeComponentClass()
   return info;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" VST3_MODULE_EXPORT Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
 {

@@ -33,16 +33,16 @@ enum BandThresholdControl
 // One band's fixed constants.
 struct DynamicBandRow
 {
-  int detectorType;        // BiquadType of the detector
-  double detectorFreq;     // Hz
+  int detectorType;     // BiquadType of the detector
+  double detectorFreq;  // Hz
   double detectorQ;
-  int filterType;          // BiquadType of the two path filters
-  double filterFreq;       // Hz
+  int filterType;     // BiquadType of the two path filters
+  double filterFreq;  // Hz
   double filterQ;
   BandThresholdControl thresholdControl;
-  double thresholdFactor1; // threshold level thrK = (control * factor1) * factor2
+  double thresholdFactor1;  // threshold level thrK = (control * factor1) * factor2
   double thresholdFactor2;
-  double releaseTime;      // seconds
+  double releaseTime;  // seconds
 };
 
 // Rows in DynamicBandIndex order: de-esser, 350 Hz, 2750 Hz.
@@ -68,9 +68,8 @@ public:
   // path filters are designed only when their gain or frequency differs from the one last
   // recorded there (the filters then already hold that design); the left filter's design is
   // copied to the right one, which would be designed alike.
-  DynamicBand(const DynamicBandRow& row, double sampleRate, double control,
-              Biquad& detector, Biquad& filterL, Biquad& filterR, double& gain,
-              LastArguments<2>* last = nullptr);
+  DynamicBand(const DynamicBandRow& row, double sampleRate, double control, Biquad& detector,
+              Biquad& filterL, Biquad& filterR, double& gain, LastArguments<2>* last = nullptr);
 
   // Configures the detector for this block (its history carries over).
   void SetupDetector();

@@ -91,7 +91,10 @@ constexpr CurvePairs MakeCurvePairs()
 
 alignas(16) constexpr CurvePairs kCurvePairs = MakeCurvePairs();
 
-inline __m128d SignMask() { return _mm_set1_pd(-0.0); }
+inline __m128d SignMask()
+{
+  return _mm_set1_pd(-0.0);
+}
 
 // s = copysign(|ClipTableLookup(a)|, -a) in each lane, bit for bit, in fewer steps:
 // - the offset is +0.0, and u - (+0.0) is u, so it is not subtracted;
@@ -111,7 +114,8 @@ inline __m128d Saturate(__m128d a)
   const __m128d f = _mm_sub_pd(p, _mm_cvtepi32_pd(i));
   const __m128i offsets = _mm_slli_epi32(i, 4);  // 16 bytes per row
   const char* const rows = reinterpret_cast<const char*>(kCurvePairs.v);
-  const __m128d e0 = _mm_load_pd(reinterpret_cast<const double*>(rows + _mm_cvtsi128_si32(offsets)));
+  const __m128d e0 =
+      _mm_load_pd(reinterpret_cast<const double*>(rows + _mm_cvtsi128_si32(offsets)));
   const __m128d e1 = _mm_load_pd(
       reinterpret_cast<const double*>(rows + _mm_cvtsi128_si32(_mm_shuffle_epi32(offsets, 1))));
   const __m128d lo = _mm_unpacklo_pd(e0, e1);
@@ -130,8 +134,8 @@ inline __m128d Saturate(__m128d a)
 inline __m128d Flushed(__m128d y)
 {
   const __m128i hi = _mm_castpd_si128(y);
-  const __m128i t = _mm_and_si128(_mm_add_epi32(hi, _mm_set1_epi32(0x100000)),
-                                  _mm_set1_epi32(0x7FE00000));
+  const __m128i t =
+      _mm_and_si128(_mm_add_epi32(hi, _mm_set1_epi32(0x100000)), _mm_set1_epi32(0x7FE00000));
   // t lies in 0 .. 0x7FE00000, so a signed comparison gives the unsigned answer.
   const __m128i pass = _mm_cmpgt_epi32(t, _mm_set1_epi32(0x3CA00000 - 1));
   if (__builtin_expect((_mm_movemask_ps(_mm_castsi128_ps(pass)) & 0xA) == 0xA, 1))
@@ -234,8 +238,8 @@ __attribute__((always_inline)) inline __m128d Step(LaneHistory& s, int step, __m
 // stage still makes its steps in their order, so nothing changes but the schedule.
 template <int N>
 void RunStereo(const double* inL, const double* inR, double* outL, double* outR, int frames,
-               const WDL_BesselFilterCoeffs& set, BesselFilterState& upL,
-               BesselFilterState& downL, BesselFilterState& upR, BesselFilterState& downR)
+               const WDL_BesselFilterCoeffs& set, BesselFilterState& upL, BesselFilterState& downL,
+               BesselFilterState& upR, BesselFilterState& downR)
 {
   constexpr int kGroup = kRing / N;  // frames per group of sixteen sub-samples
   static_assert(kGroup * N == kRing, "a group is a whole number of frames");
@@ -299,7 +303,8 @@ void RunStereo(const double* inL, const double* inR, double* outL, double* outR,
   {
     const int w = Position(step);
     const __m128d* h = down.h + w + 1;
-    __m128d y = _mm_add_pd(_mm_mul_pd(c.g, pending[step & (kRing - 1)]), _mm_mul_pd(c.c[0], down.newest));
+    __m128d y =
+        _mm_add_pd(_mm_mul_pd(c.g, pending[step & (kRing - 1)]), _mm_mul_pd(c.c[0], down.newest));
     for (int m = 1; m < kBesselOrder; ++m)
       y = _mm_add_pd(y, _mm_mul_pd(c.c[m], h[m]));
     y = Flushed(y);
@@ -311,22 +316,16 @@ void RunStereo(const double* inL, const double* inR, double* outL, double* outR,
 
 }  // namespace
 
-void TapeColorStage::ProcessStereo(const double* inL, const double* inR, double* outL,
-                                   double* outR, int frames, int factor,
-                                   const WDL_BesselFilterCoeffs& set, BesselFilterState& upL,
-                                   BesselFilterState& downL, BesselFilterState& upR,
-                                   BesselFilterState& downR)
+void TapeColorStage::ProcessStereo(const double* inL, const double* inR, double* outL, double* outR,
+                                   int frames, int factor, const WDL_BesselFilterCoeffs& set,
+                                   BesselFilterState& upL, BesselFilterState& downL,
+                                   BesselFilterState& upR, BesselFilterState& downR)
 {
   switch (factor)
   {
-    case 4:
-      RunStereo<4>(inL, inR, outL, outR, frames, set, upL, downL, upR, downR);
-      return;
-    case 16:
-      RunStereo<16>(inL, inR, outL, outR, frames, set, upL, downL, upR, downR);
-      return;
-    default:
-      break;
+    case 4: RunStereo<4>(inL, inR, outL, outR, frames, set, upL, downL, upR, downR); return;
+    case 16: RunStereo<16>(inL, inR, outL, outR, frames, set, upL, downL, upR, downR); return;
+    default: break;
   }
   for (int k = 0; k < frames; ++k)
   {

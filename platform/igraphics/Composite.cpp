@@ -20,7 +20,8 @@ std::uint32_t BlendOver(std::uint32_t bottom, std::uint32_t top)
     return bottom;
   const std::uint32_t na = 255 - a;
   std::uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
+  for (int shift = 0; shift < 24; shift += 8)
+  {
     const std::uint32_t s = (top >> shift) & 0xFF;
     const std::uint32_t d = (bottom >> shift) & 0xFF;
     out |= MulDiv255(s * a + d * na) << shift;
@@ -35,19 +36,24 @@ void BlitImage(PixelImage& dst, const IRECT& dest, const PixelImage& src, int sr
 {
   // Where dest lies in the source image, then cut down to both images and the clip.
   IRECT area = dest.Intersect(clip).Intersect(dst.Bounds());
-  const IRECT srcInDst(dest.L - srcX, dest.T - srcY, dest.L - srcX + src.W(), dest.T - srcY + src.H());
+  const IRECT srcInDst(dest.L - srcX, dest.T - srcY, dest.L - srcX + src.W(),
+                       dest.T - srcY + src.H());
   area = area.Intersect(srcInDst);
   if (area.Empty())
     return;
   const int offX = srcX - dest.L, offY = srcY - dest.T;
-  for (int y = area.T; y < area.B; ++y) {
+  for (int y = area.T; y < area.B; ++y)
+  {
     std::uint32_t* d = dst.Row(y) + area.L;
     const std::uint32_t* s = src.Row(y + offY) + area.L + offX;
     const int n = area.W();
-    if (blend == EBlend::kCopyOpaque) {
+    if (blend == EBlend::kCopyOpaque)
+    {
       for (int i = 0; i < n; ++i)
         d[i] = s[i] | 0xFF000000u;
-    } else {
+    }
+    else
+    {
       for (int i = 0; i < n; ++i)
         d[i] = BlendOver(d[i], s[i]);
     }
@@ -57,7 +63,8 @@ void BlitImage(PixelImage& dst, const IRECT& dest, const PixelImage& src, int sr
 void FillRect(PixelImage& dst, const IRECT& rect, std::uint32_t argb, const IRECT& clip)
 {
   const IRECT area = rect.Intersect(clip).Intersect(dst.Bounds());
-  for (int y = area.T; y < area.B; ++y) {
+  for (int y = area.T; y < area.B; ++y)
+  {
     std::uint32_t* d = dst.Row(y);
     for (int x = area.L; x < area.R; ++x)
       d[x] = argb;

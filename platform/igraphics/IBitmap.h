@@ -14,8 +14,7 @@ struct IBitmap
   IBitmap() = default;
   IBitmap(const PixelImage* data, int w, int h, int n = 1, bool horizontal = false)
     : mData(data), W(w), H(h), N(n < 1 ? 1 : n), mFramesAreHorizontal(horizontal)
-  {
-  }
+  {}
 
   int FrameW() const { return mFramesAreHorizontal ? W / N : W; }
   int FrameH() const { return mFramesAreHorizontal ? H : H / N; }

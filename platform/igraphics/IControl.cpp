@@ -25,8 +25,7 @@ int FrameOffset(int frame, int extent, int n)
 
 IControl::IControl(IPlugBase* plug, const IRECT& rect, int paramIdx)
   : mPlug(plug), mRECT(rect), mParamIdx(paramIdx)
-{
-}
+{}
 
 void IControl::OnMouseDown(int, int, const IMouseMod&) {}
 void IControl::OnMouseUp(int, int, const IMouseMod&) {}
@@ -48,7 +47,8 @@ void IControl::SetValueFromPlug(double value)
   // A plain load first: after the first value this is one read, no locked instruction.
   int expected = 0;
   if (mDefaultState.load(std::memory_order_acquire) == 0 &&
-      mDefaultState.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+      mDefaultState.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+  {
     mDefaultValue.store(value, std::memory_order_relaxed);
     mDefaultState.store(2, std::memory_order_release);
   }
@@ -77,14 +77,15 @@ void IControl::SetDirty(bool pushParamToPlug)
 {
   mValue = Steinberg::clampNormalized(mValue);
   mDirty = true;
-  if (pushParamToPlug && mParamIdx >= 0 && mPlug) {
+  if (pushParamToPlug && mParamIdx >= 0 && mPlug)
+  {
     DiscardValueFromPlug();
     mPlug->SetParameterFromGUI(mParamIdx, mValue);
   }
 }
 
-IBitmapControl::IBitmapControl(IPlugBase* plug, int x, int y, int paramIdx,
-                               const IBitmap* bitmap, EBlend blend)
+IBitmapControl::IBitmapControl(IPlugBase* plug, int x, int y, int paramIdx, const IBitmap* bitmap,
+                               EBlend blend)
   : IControl(plug, IRECT(), paramIdx), mBitmap(bitmap ? *bitmap : IBitmap()), mBlend(blend)
 {
   mRECT = IRECT(x, y, x + mBitmap.FrameW(), y + mBitmap.FrameH());
@@ -92,14 +93,16 @@ IBitmapControl::IBitmapControl(IPlugBase* plug, int x, int y, int paramIdx,
 
 void IBitmapControl::Draw(PixelImage& target, const IRECT& clip)
 {
-  if (!mBitmap.mData) {
+  if (!mBitmap.mData)
+  {
     // A plain framed box with a cross: the image is missing, the control still works.
     FillRect(target, mRECT, kPlaceholderEdge, clip);
     const IRECT inner(mRECT.L + 1, mRECT.T + 1, mRECT.R - 1, mRECT.B - 1);
     FillRect(target, inner, kPlaceholderFill, clip);
     const int w = inner.W(), h = inner.H();
     const int steps = std::max(w, h);
-    for (int i = 0; i < steps && w > 0 && h > 0; ++i) {
+    for (int i = 0; i < steps && w > 0 && h > 0; ++i)
+    {
       const int x = inner.L + i * w / steps;
       const int y1 = inner.T + i * h / steps;
       const int y2 = inner.B - 1 - i * h / steps;

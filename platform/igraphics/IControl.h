@@ -92,8 +92,7 @@ public:
   IBitmapControl(IPlugBase* plug, int x, int y, const IBitmap* bitmap,
                  EBlend blend = EBlend::kAlpha)
     : IBitmapControl(plug, x, y, -1, bitmap, blend)
-  {
-  }
+  {}
 
   void Draw(PixelImage& target, const IRECT& clip) override;
   // The frame (1..N) the control shows now.

@@ -13,13 +13,9 @@ constexpr int kDefaultFPS = 25;
 }  // namespace
 
 IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
-  : mPlug(plug),
-    mWidth(std::max(width, 0)),
-    mHeight(std::max(height, 0)),
-    mFPS(fps > 0 ? fps : kDefaultFPS),
-    mOffscreen(mWidth, mHeight, 0xFF000000u)
-{
-}
+  : mPlug(plug), mWidth(std::max(width, 0)), mHeight(std::max(height, 0)),
+    mFPS(fps > 0 ? fps : kDefaultFPS), mOffscreen(mWidth, mHeight, 0xFF000000u)
+{}
 
 IGraphics::~IGraphics()
 {
@@ -28,7 +24,8 @@ IGraphics::~IGraphics()
 
 void IGraphics::SetParameterFromPlug(int paramIdx, double value, bool normalized)
 {
-  if (!normalized) {
+  if (!normalized)
+  {
     const IParam* param = mPlug ? mPlug->GetParam(paramIdx) : nullptr;
     if (!param)
       return;
@@ -67,7 +64,8 @@ IBitmap IGraphics::LoadIBitmap(int id, const char* name, int nStates, bool frame
   const int n = std::max(nStates, 1);
   const std::string path = ResourcePath(name);
   const PixelImage* img = path.empty() ? nullptr : CachedBitmap(id, path);
-  if (!img) {
+  if (!img)
+  {
     const int w = framesAreHorizontal ? kMissingBitmapSide * n : kMissingBitmapSide;
     const int h = framesAreHorizontal ? kMissingBitmapSide : kMissingBitmapSide * n;
     return IBitmap(nullptr, w, h, n, framesAreHorizontal);
@@ -109,7 +107,8 @@ void IGraphics::IdlePlug()
 IRECT IGraphics::Tick()
 {
   IRECT area;
-  for (int i = 0; i < NControls(); ++i) {
+  for (int i = 0; i < NControls(); ++i)
+  {
     IControl* c = mControls[static_cast<std::size_t>(i)].get();
     // During the user's own gesture the control follows the mouse, not values coming back
     // from the host.
@@ -121,7 +120,8 @@ IRECT IGraphics::Tick()
       area = area.Union(c->GetRECT());
   }
   area = area.Intersect(mOffscreen.Bounds());
-  if (!area.Empty()) {
+  if (!area.Empty())
+  {
     // Cleared first, so that an editor without an opaque background composites onto black
     // rather than onto its previous picture.
     FillRect(mOffscreen, area, 0xFF000000u, area);

@@ -19,7 +19,9 @@
 #include "platform/igraphics/IRECT.h"
 #include "platform/igraphics/PixelImage.h"
 
-namespace Steinberg { class IPlugView; }
+namespace Steinberg {
+class IPlugView;
+}
 class IPlugBase;
 
 // Size of the box a control gets when its bitmap cannot be loaded (per frame).

@@ -15,17 +15,19 @@ bool Fine(const IMouseMod& mod)
 IKnobMultiControl::IKnobMultiControl(IPlugBase* plug, int x, int y, int paramIdx,
                                      const IBitmap* bitmap, EDirection direction, double gearing)
   : IBitmapControl(plug, x, y, paramIdx, bitmap), mDirection(direction), mGearing(gearing)
-{
-}
+{}
 
 void IKnobMultiControl::OnMouseDrag(int, int, int dX, int dY, const IMouseMod& mod)
 {
   double travel;
   double delta;
-  if (mDirection == kVertical) {
+  if (mDirection == kVertical)
+  {
     travel = mRECT.H() * mGearing;
     delta = -static_cast<double>(dY);
-  } else {
+  }
+  else
+  {
     travel = mRECT.W() * mGearing;
     delta = static_cast<double>(dX);
   }

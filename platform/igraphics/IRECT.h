@@ -45,6 +45,5 @@ struct IMouseMod
   IMouseMod() = default;
   IMouseMod(bool l, bool r = false, bool s = false, bool c = false, bool a = false)
     : L(l), R(r), S(s), C(c), A(a)
-  {
-  }
+  {}
 };

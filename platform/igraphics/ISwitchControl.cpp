@@ -2,8 +2,7 @@
 
 ISwitchControl::ISwitchControl(IPlugBase* plug, int x, int y, int paramIdx, const IBitmap* bitmap)
   : IBitmapControl(plug, x, y, paramIdx, bitmap)
-{
-}
+{}
 
 void ISwitchControl::OnMouseDown(int, int, const IMouseMod&)
 {

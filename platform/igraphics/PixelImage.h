@@ -26,7 +26,10 @@ public:
   IRECT Bounds() const { return IRECT(0, 0, mW, mH); }
 
   std::uint32_t* Row(int y) { return mPixels.data() + static_cast<std::size_t>(y) * mW; }
-  const std::uint32_t* Row(int y) const { return mPixels.data() + static_cast<std::size_t>(y) * mW; }
+  const std::uint32_t* Row(int y) const
+  {
+    return mPixels.data() + static_cast<std::size_t>(y) * mW;
+  }
   std::uint32_t Pixel(int x, int y) const { return Row(y)[x]; }
   std::uint32_t* Data() { return mPixels.data(); }
   const std::uint32_t* Data() const { return mPixels.data(); }

@@ -16,11 +16,13 @@ std::unique_ptr<PixelImage> DecodePngFile(const std::string& path)
   img.version = PNG_IMAGE_VERSION;
   std::unique_ptr<PixelImage> out;
 
-  if (png_image_begin_read_from_stdio(&img, f)) {
+  if (png_image_begin_read_from_stdio(&img, f))
+  {
     const bool sizeOk = img.width > 0 && img.height > 0 && img.width <= kMaxDecodedSide &&
                         img.height <= kMaxDecodedSide &&
                         static_cast<long long>(img.width) * img.height <= kMaxDecodedPixels;
-    if (sizeOk) {
+    if (sizeOk)
+    {
       // Bytes B, G, R, A in memory: one little-endian 0xAARRGGBB word per pixel.
       img.format = PNG_FORMAT_BGRA;
       auto pixels = std::make_unique<PixelImage>(static_cast<int>(img.width),

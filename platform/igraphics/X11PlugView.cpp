@@ -64,7 +64,8 @@ int LowestBit(unsigned long mask)
   if (mask == 0)
     return 0;
   int s = 0;
-  while (!(mask & 1ul)) {
+  while (!(mask & 1ul))
+  {
     mask >>= 1;
     ++s;
   }
@@ -129,7 +130,8 @@ tresult PLUGIN_API X11PlugView::queryInterface(const TUID iid, void** obj)
     p = static_cast<Linux::IEventHandler*>(this);
   else if (iidEqual(iid, Linux::ITimerHandler::iid))
     p = static_cast<Linux::ITimerHandler*>(this);
-  if (!p) {
+  if (!p)
+  {
     *obj = nullptr;
     return kNoInterface;
   }
@@ -201,7 +203,8 @@ bool X11PlugView::OpenWindow(Window parent)
   if (!mRunLoop)
     return false;
   if (!OpenConnection() || !CreateChildWindow(parent, w, h) || !CreateImage(w, h) ||
-      !RegisterWithRunLoop() || !PaintFirstFrame(w, h)) {
+      !RegisterWithRunLoop() || !PaintFirstFrame(w, h))
+  {
     CloseWindow();
     return false;
   }
@@ -236,7 +239,8 @@ bool X11PlugView::CreateChildWindow(Window parent, int w, int h)
     mWindow = XCreateWindow(mDisplay, parent, 0, 0, static_cast<unsigned>(w),
                             static_cast<unsigned>(h), 0, 24, InputOutput, mVisual,
                             CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask, &attrs);
-    if (trap.Failed()) {
+    if (trap.Failed())
+    {
       // The parent is not a window we can use; the ids we got mean nothing.
       mWindow = 0;
       mColormap = 0;
@@ -256,8 +260,9 @@ bool X11PlugView::CreateImage(int w, int h)
 {
   mGC = XCreateGC(mDisplay, mWindow, 0, nullptr);
   mImageBits.assign(static_cast<std::size_t>(w) * h, 0u);
-  mImage = XCreateImage(mDisplay, mVisual, 24, ZPixmap, 0, reinterpret_cast<char*>(mImageBits.data()),
-                        static_cast<unsigned>(w), static_cast<unsigned>(h), 32, w * 4);
+  mImage =
+      XCreateImage(mDisplay, mVisual, 24, ZPixmap, 0, reinterpret_cast<char*>(mImageBits.data()),
+                   static_cast<unsigned>(w), static_cast<unsigned>(h), 32, w * 4);
   if (!mImage || mImage->bits_per_pixel != 32)
     return false;
   // Our pixels are machine words; Xlib swaps bytes if the server wants another order.
@@ -301,7 +306,8 @@ bool X11PlugView::PaintFirstFrame(int w, int h)
 
 void X11PlugView::CloseWindow()
 {
-  if (mGraphics) {
+  if (mGraphics)
+  {
     mGraphics->RemoveSurface(this);
     if (mPressedButton)
       mGraphics->CancelMouseGesture();
@@ -311,7 +317,8 @@ void X11PlugView::CloseWindow()
   mPending = IRECT();
 
   // The run loop forgets us before the connection it watches goes away.
-  if (mRunLoop) {
+  if (mRunLoop)
+  {
     if (mTimerRegistered)
       mRunLoop->unregisterTimer(static_cast<Linux::ITimerHandler*>(this));
     if (mHandlerRegistered)
@@ -321,10 +328,12 @@ void X11PlugView::CloseWindow()
   }
   mTimerRegistered = mHandlerRegistered = false;
 
-  if (mDisplay) {
+  if (mDisplay)
+  {
     {
       XErrorTrap trap(mDisplay);
-      if (mImage) {
+      if (mImage)
+      {
         mImage->data = nullptr;  // the bits are ours
         XDestroyImage(mImage);
       }
@@ -373,11 +382,13 @@ void PLUGIN_API X11PlugView::onTimer()
 {
   SelfRef keep(static_cast<IPlugView*>(this));
   PumpEvents();
-  if (mDisplay && mGraphics && !mConnection.Lost()) {
+  if (mDisplay && mGraphics && !mConnection.Lost())
+  {
     ReapUrlOpeners();
     mGraphics->IdlePlug();
     // The host may have removed the view from inside what the plug-in told it.
-    if (mDisplay && mGraphics) {
+    if (mDisplay && mGraphics)
+    {
       mGraphics->Tick();
       PaintPending();
     }
@@ -388,7 +399,8 @@ void PLUGIN_API X11PlugView::onTimer()
 void X11PlugView::PumpEvents()
 {
   // An event may lead the host to remove the view (mDisplay becomes null) from inside it.
-  while (mDisplay && !mConnection.Lost() && XPending(mDisplay) > 0) {
+  while (mDisplay && !mConnection.Lost() && XPending(mDisplay) > 0)
+  {
     XEvent ev;
     XNextEvent(mDisplay, &ev);
     HandleEvent(ev);
@@ -399,26 +411,32 @@ void X11PlugView::HandleEvent(XEvent& ev)
 {
   if (!mGraphics || ev.xany.window != mWindow)
     return;
-  switch (ev.type) {
+  switch (ev.type)
+  {
     case Expose:
-      mPending = mPending.Union(
-          IRECT(ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height));
+      mPending = mPending.Union(IRECT(ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width,
+                                      ev.xexpose.y + ev.xexpose.height));
       break;
 
-    case ButtonPress: {
+    case ButtonPress:
+    {
       const XButtonEvent& b = ev.xbutton;
-      if (b.button == Button4 || b.button == Button5) {
+      if (b.button == Button4 || b.button == Button5)
+      {
         if (!mPressedButton)
-          mGraphics->OnMouseWheel(b.x, b.y, ModFromState(b.state, 0), b.button == Button4 ? 1.0 : -1.0);
+          mGraphics->OnMouseWheel(b.x, b.y, ModFromState(b.state, 0),
+                                  b.button == Button4 ? 1.0 : -1.0);
         break;
       }
       if ((b.button != Button1 && b.button != Button3) || mPressedButton)
         break;
       const IMouseMod mod = ModFromState(b.state, static_cast<int>(b.button));
-      const bool dbl = b.button == Button1 && mHaveLastClick && b.time - mLastClickTime < kDoubleClickMs &&
+      const bool dbl = b.button == Button1 && mHaveLastClick &&
+                       b.time - mLastClickTime < kDoubleClickMs &&
                        std::abs(b.x - mLastClickX) <= kDoubleClickSlop &&
                        std::abs(b.y - mLastClickY) <= kDoubleClickSlop;
-      if (b.button == Button1) {
+      if (b.button == Button1)
+      {
         // A third press starts counting again.
         mHaveLastClick = !dbl;
         mLastClickTime = b.time;
@@ -433,7 +451,8 @@ void X11PlugView::HandleEvent(XEvent& ev)
       break;
     }
 
-    case ButtonRelease: {
+    case ButtonRelease:
+    {
       const XButtonEvent& b = ev.xbutton;
       if (static_cast<int>(b.button) != mPressedButton)
         break;
@@ -442,13 +461,15 @@ void X11PlugView::HandleEvent(XEvent& ev)
       break;
     }
 
-    case MotionNotify: {
+    case MotionNotify:
+    {
       if (!mPressedButton)
         break;
       // Motion queued right behind this one is folded into it: the drag works on the
       // distance moved since the last position, so nothing is lost. Only directly following
       // motion counts, so that no motion jumps ahead of a release or a press.
-      while (XPending(mDisplay) > 0) {
+      while (XPending(mDisplay) > 0)
+      {
         XEvent next;
         XPeekEvent(mDisplay, &next);
         if (next.type != MotionNotify || next.xany.window != mWindow)
@@ -464,8 +485,7 @@ void X11PlugView::HandleEvent(XEvent& ev)
         mWindowAlive = false;
       break;
 
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -479,15 +499,21 @@ void X11PlugView::PaintPending()
   if (r.Empty())
     return;
   const int w = off.W();
-  for (int y = r.T; y < r.B; ++y) {
+  for (int y = r.T; y < r.B; ++y)
+  {
     const std::uint32_t* src = off.Row(y) + r.L;
     std::uint32_t* dst = mImageBits.data() + static_cast<std::size_t>(y) * w + r.L;
-    if (mDirectPixels) {
+    if (mDirectPixels)
+    {
       std::memcpy(dst, src, sizeof(std::uint32_t) * static_cast<std::size_t>(r.W()));
-    } else {
-      for (int i = 0; i < r.W(); ++i) {
+    }
+    else
+    {
+      for (int i = 0; i < r.W(); ++i)
+      {
         const std::uint32_t p = src[i];
-        dst[i] = ((p >> 16) & 0xFFu) << mShiftR | ((p >> 8) & 0xFFu) << mShiftG | (p & 0xFFu) << mShiftB;
+        dst[i] =
+            ((p >> 16) & 0xFFu) << mShiftR | ((p >> 8) & 0xFFu) << mShiftG | (p & 0xFFu) << mShiftB;
       }
     }
   }

@@ -114,7 +114,7 @@ private:
   int mShiftR = 16, mShiftG = 8, mShiftB = 0;
   bool mDirectPixels = true;
 
-  IRECT mPending;       // window area still to be put on screen
+  IRECT mPending;  // window area still to be put on screen
   int mPressedButton = 0;
   unsigned long mLastClickTime = 0;
   int mLastClickX = 0, mLastClickY = 0;

@@ -67,7 +67,8 @@ void XConnectionWatch::Start(Display* d)
   {
     std::lock_guard<std::mutex> lock(w.mutex);
     w.keys.push_back(KeyOf(d));
-    if (!w.installed) {
+    if (!w.installed)
+    {
       w.previous = XSetIOErrorHandler(&OnIOError);
       w.installed = true;
     }

@@ -28,7 +28,7 @@ int DecimalsOfStep(double step)
   return decimals;
 }
 
-} // namespace
+}  // namespace
 
 IParam::IParam() = default;
 

@@ -13,7 +13,12 @@
 class IParam
 {
 public:
-  enum EParamType { kTypeNone = 0, kTypeInt, kTypeDouble };
+  enum EParamType
+  {
+    kTypeNone = 0,
+    kTypeInt,
+    kTypeDouble
+  };
 
   static constexpr int kMaxNameLen = 128;
   static constexpr int kMaxLabelLen = 32;

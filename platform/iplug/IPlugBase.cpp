@@ -39,21 +39,15 @@ std::vector<IChannelIO> ParseChannelIO(const char* text)
   return list;
 }
 
-} // namespace
+}  // namespace
 
 IPlugBase::IPlugBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
-                     const char* productName, const char* mfrName, int vendorVersion,
-                     int uniqueID, int mfrID, int latency, bool plugDoesMidi,
-                     bool plugDoesChunks, bool plugIsInst, int plugScChans)
-  : mChannelIO(ParseChannelIO(channelIOStr)),
-    mVersion(vendorVersion),
-    mUniqueID(uniqueID),
-    mMfrID(mfrID),
-    mLatency(latency),
-    mDoesMIDI(plugDoesMidi),
-    mDoesChunks(plugDoesChunks),
-    mIsInst(plugIsInst),
-    mScChans(plugScChans)
+                     const char* productName, const char* mfrName, int vendorVersion, int uniqueID,
+                     int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks,
+                     bool plugIsInst, int plugScChans)
+  : mChannelIO(ParseChannelIO(channelIOStr)), mVersion(vendorVersion), mUniqueID(uniqueID),
+    mMfrID(mfrID), mLatency(latency), mDoesMIDI(plugDoesMidi), mDoesChunks(plugDoesChunks),
+    mIsInst(plugIsInst), mScChans(plugScChans)
 {
   copyField(mEffectName, kMaxNameLen, effectName);
   copyField(mProductName, kMaxNameLen, productName);

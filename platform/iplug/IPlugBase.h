@@ -177,8 +177,7 @@ private:
   void PassThrough(T** inputs, int nInputs, T** outputs, int nOutputs, int nFrames);
   // The part of ProcessBlock both sample sizes share; piece(pos, n) does what differs.
   template <typename T, typename Piece>
-  bool ForEachPiece(T** inputs, int nInputs, T** outputs, int nOutputs, int nFrames,
-                    Piece&& piece);
+  bool ForEachPiece(T** inputs, int nInputs, T** outputs, int nOutputs, int nFrames, Piece&& piece);
 
   std::vector<std::unique_ptr<IParam>> mParams;
   std::vector<IPreset> mPresets;

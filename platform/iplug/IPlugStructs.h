@@ -6,8 +6,7 @@
 
 // What the platform hands a new plug-in instance. On this platform it carries nothing.
 struct IPlugInstanceInfo
-{
-};
+{};
 
 // One preset: a name and the parameters' real values in the layout of the state's values.
 struct IPreset

@@ -72,7 +72,10 @@ bool WriteAll(IBStream* stream, const std::uint8_t* buffer, int count)
   return true;
 }
 
-void ToString128(String128 dst, const char* src) { utf8ToField(dst, 128, src); }
+void ToString128(String128 dst, const char* src)
+{
+  utf8ToField(dst, 128, src);
+}
 
 // Trims blanks at both ends of a zero-terminated text in place.
 char* Trim(char* s)
@@ -96,7 +99,7 @@ bool ParseNumber(const char* s, double* value)
   return true;
 }
 
-} // namespace
+}  // namespace
 
 IPlugVST3::IPlugVST3(IPlugInstanceInfo /*instanceInfo*/, int nParams, const char* channelIOStr,
                      int nPresets, const char* effectName, const char* productName,
@@ -147,7 +150,10 @@ void IPlugVST3::EndInformHostOfParamChange(int idx)
 
 // ---- Values changed on the plug-in's own ----
 
-void IPlugVST3::OnIdle() { TellHostOfChangedValues(); }
+void IPlugVST3::OnIdle()
+{
+  TellHostOfChangedValues();
+}
 
 void IPlugVST3::TellHostOfChangedValues()
 {
@@ -188,9 +194,15 @@ tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj)
   return SingleComponentEffect::queryInterface(iid, obj);
 }
 
-uint32 PLUGIN_API IPlugVST3::addRef() { return SingleComponentEffect::addRef(); }
+uint32 PLUGIN_API IPlugVST3::addRef()
+{
+  return SingleComponentEffect::addRef();
+}
 
-uint32 PLUGIN_API IPlugVST3::release() { return SingleComponentEffect::release(); }
+uint32 PLUGIN_API IPlugVST3::release()
+{
+  return SingleComponentEffect::release();
+}
 
 // ---- IPluginBase ----
 
@@ -397,16 +409,15 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
   const int nOut = std::max<int32>(out.numChannels, 0);
   const int nIn = in ? std::max<int32>(in->numChannels, 0) : 0;
   const bool is64 = data.symbolicSampleSize == kSample64;
-  const bool hasOutputs = nOut > 0 && (is64 ? out.channelBuffers64 != nullptr
-                                            : out.channelBuffers32 != nullptr);
+  const bool hasOutputs =
+      nOut > 0 && (is64 ? out.channelBuffers64 != nullptr : out.channelBuffers32 != nullptr);
   if (!hasOutputs)
     return kResultOk;
 
-  const bool bypassed =
-      is64 ? ProcessBlock(in ? in->channelBuffers64 : nullptr, nIn, out.channelBuffers64, nOut,
-                          data.numSamples)
-           : ProcessBlock(in ? in->channelBuffers32 : nullptr, nIn, out.channelBuffers32, nOut,
-                          data.numSamples);
+  const bool bypassed = is64 ? ProcessBlock(in ? in->channelBuffers64 : nullptr, nIn,
+                                            out.channelBuffers64, nOut, data.numSamples)
+                             : ProcessBlock(in ? in->channelBuffers32 : nullptr, nIn,
+                                            out.channelBuffers32, nOut, data.numSamples);
 
   // Only a copy of the input is known to be silent where the input was.
   const uint64 outMask = nOut >= 64 ? ~uint64(0) : ((uint64(1) << nOut) - 1);
@@ -734,7 +745,10 @@ IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
 
 // ---- IUnitInfo ----
 
-int32 PLUGIN_API IPlugVST3::getUnitCount() { return 1; }
+int32 PLUGIN_API IPlugVST3::getUnitCount()
+{
+  return 1;
+}
 
 tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info)
 {
@@ -748,7 +762,10 @@ tresult PLUGIN_API IPlugVST3::getUnitInfo(int32 unitIndex, UnitInfo& info)
   return kResultOk;
 }
 
-int32 PLUGIN_API IPlugVST3::getProgramListCount() { return NPresets() > 0 ? 1 : 0; }
+int32 PLUGIN_API IPlugVST3::getProgramListCount()
+{
+  return NPresets() > 0 ? 1 : 0;
+}
 
 tresult PLUGIN_API IPlugVST3::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
 {
@@ -778,14 +795,20 @@ tresult PLUGIN_API IPlugVST3::getProgramInfo(ProgramListID, int32, CString, Stri
   return kResultFalse;
 }
 
-tresult PLUGIN_API IPlugVST3::hasProgramPitchNames(ProgramListID, int32) { return kResultFalse; }
+tresult PLUGIN_API IPlugVST3::hasProgramPitchNames(ProgramListID, int32)
+{
+  return kResultFalse;
+}
 
 tresult PLUGIN_API IPlugVST3::getProgramPitchName(ProgramListID, int32, int16, String128)
 {
   return kResultFalse;
 }
 
-UnitID PLUGIN_API IPlugVST3::getSelectedUnit() { return kRootUnitId; }
+UnitID PLUGIN_API IPlugVST3::getSelectedUnit()
+{
+  return kRootUnitId;
+}
 
 tresult PLUGIN_API IPlugVST3::selectUnit(UnitID unitId)
 {
@@ -801,4 +824,7 @@ tresult PLUGIN_API IPlugVST3::getUnitByBus(MediaType type, BusDirection dir, int
   return kResultOk;
 }
 
-tresult PLUGIN_API IPlugVST3::setUnitProgramData(int32, int32, IBStream*) { return kResultFalse; }
+tresult PLUGIN_API IPlugVST3::setUnitProgramData(int32, int32, IBStream*)
+{
+  return kResultFalse;
+}

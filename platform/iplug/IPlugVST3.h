@@ -53,9 +53,9 @@ public:
   static constexpr double kMaxSampleRate = 4000000.0;
 
   IPlugVST3(IPlugInstanceInfo instanceInfo, int nParams, const char* channelIOStr, int nPresets,
-            const char* effectName, const char* productName, const char* mfrName,
-            int vendorVersion, int uniqueID, int mfrID, int latency, bool plugDoesMidi,
-            bool plugDoesChunks, bool plugIsInst, int plugScChans);
+            const char* effectName, const char* productName, const char* mfrName, int vendorVersion,
+            int uniqueID, int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks,
+            bool plugIsInst, int plugScChans);
   ~IPlugVST3() override;
 
   // ---- IPlugBase: edits by the user reach the host through the component handler (main)
@@ -83,8 +83,7 @@ public:
   Steinberg::int32 PLUGIN_API getBusCount(Steinberg::Vst::MediaType type,
                                           Steinberg::Vst::BusDirection dir) override;
   Steinberg::tresult PLUGIN_API getBusInfo(Steinberg::Vst::MediaType type,
-                                           Steinberg::Vst::BusDirection dir,
-                                           Steinberg::int32 index,
+                                           Steinberg::Vst::BusDirection dir, Steinberg::int32 index,
                                            Steinberg::Vst::BusInfo& bus) override;
   Steinberg::tresult PLUGIN_API activateBus(Steinberg::Vst::MediaType type,
                                             Steinberg::Vst::BusDirection dir,
@@ -140,9 +139,9 @@ public:
                                                       Steinberg::Vst::ParamValue valueNormalized,
                                                       Steinberg::Vst::String128 string) override;
   // Reads at most the 128 units of a String128 from string, terminated or not.
-  Steinberg::tresult PLUGIN_API getParamValueByString(
-      Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
-      Steinberg::Vst::ParamValue& valueNormalized) override;
+  Steinberg::tresult PLUGIN_API
+  getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                        Steinberg::Vst::ParamValue& valueNormalized) override;
   Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(
       Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized) override;
   Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(
@@ -192,7 +191,12 @@ public:
 
 private:
   // One host parameter, in the order the host lists them.
-  enum class HostParamKind { kPreset, kBypass, kPlug };
+  enum class HostParamKind
+  {
+    kPreset,
+    kBypass,
+    kPlug
+  };
   struct HostParam
   {
     Steinberg::Vst::ParamID id;

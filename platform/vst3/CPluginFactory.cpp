@@ -18,7 +18,7 @@ void copyCommonFields(Record& to, const PClassInfo2& from)
   std::memcpy(to.category, from.category, sizeof(to.category));
 }
 
-} // namespace
+}  // namespace
 
 CPluginFactory* gPluginFactory = nullptr;
 
@@ -36,9 +36,12 @@ bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunc createFun
 {
   if (info == nullptr || createFunc == nullptr)
     return false;
-  try {
+  try
+  {
     mClasses.push_back(ClassEntry{*info, createFunc, context});
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     return false;
   }
   return true;
@@ -54,9 +57,15 @@ tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** obj)
                           iid, obj);
 }
 
-uint32 PLUGIN_API CPluginFactory::addRef() { return mRefCount.add(); }
+uint32 PLUGIN_API CPluginFactory::addRef()
+{
+  return mRefCount.add();
+}
 
-uint32 PLUGIN_API CPluginFactory::release() { return mRefCount.release(this); }
+uint32 PLUGIN_API CPluginFactory::release()
+{
+  return mRefCount.release(this);
+}
 
 tresult PLUGIN_API CPluginFactory::getFactoryInfo(PFactoryInfo* info)
 {
@@ -130,23 +139,30 @@ tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString iid, 
   *obj = nullptr;
   if (cid == nullptr || iid == nullptr)
     return kInvalidArgument;
-  for (const ClassEntry& e : mClasses) {
+  for (const ClassEntry& e : mClasses)
+  {
     if (!iidEqual(e.info.cid, cid))
       continue;
     // No exception may cross into the host.
     FUnknown* instance = nullptr;
-    try {
+    try
+    {
       instance = e.create(e.context);
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
       return kOutOfMemory;
-    } catch (...) {
+    }
+    catch (...)
+    {
       return kInternalError;
     }
     if (instance == nullptr)
       return kOutOfMemory;
     const tresult result = instance->queryInterface(iid, obj);
     instance->release();
-    if (result != kResultOk || *obj == nullptr) {
+    if (result != kResultOk || *obj == nullptr)
+    {
       *obj = nullptr;
       return kNoInterface;
     }
@@ -165,4 +181,4 @@ tresult PLUGIN_API CPluginFactory::setHostContext(FUnknown* context)
   return kResultOk;
 }
 
-} // namespace Steinberg
+}  // namespace Steinberg

@@ -75,4 +75,4 @@ private:
 // The module's live factory, or null while none exists.
 extern CPluginFactory* gPluginFactory;
 
-} // namespace Steinberg
+}  // namespace Steinberg

@@ -18,9 +18,15 @@ tresult PLUGIN_API CPluginView::queryInterface(const TUID iid, void** obj)
   return queryInterfaceIn({{FUnknown::iid, self}, {IPlugView::iid, self}}, iid, obj);
 }
 
-uint32 PLUGIN_API CPluginView::addRef() { return mRefCount.add(); }
+uint32 PLUGIN_API CPluginView::addRef()
+{
+  return mRefCount.add();
+}
 
-uint32 PLUGIN_API CPluginView::release() { return mRefCount.release(this); }
+uint32 PLUGIN_API CPluginView::release()
+{
+  return mRefCount.release(this);
+}
 
 tresult PLUGIN_API CPluginView::isPlatformTypeSupported(FIDString type)
 {
@@ -49,11 +55,20 @@ tresult PLUGIN_API CPluginView::removed()
   return kResultOk;
 }
 
-tresult PLUGIN_API CPluginView::onWheel(float) { return kResultFalse; }
+tresult PLUGIN_API CPluginView::onWheel(float)
+{
+  return kResultFalse;
+}
 
-tresult PLUGIN_API CPluginView::onKeyDown(char16, int16, int16) { return kResultFalse; }
+tresult PLUGIN_API CPluginView::onKeyDown(char16, int16, int16)
+{
+  return kResultFalse;
+}
 
-tresult PLUGIN_API CPluginView::onKeyUp(char16, int16, int16) { return kResultFalse; }
+tresult PLUGIN_API CPluginView::onKeyUp(char16, int16, int16)
+{
+  return kResultFalse;
+}
 
 tresult PLUGIN_API CPluginView::getSize(ViewRect* size)
 {
@@ -71,7 +86,10 @@ tresult PLUGIN_API CPluginView::onSize(ViewRect* newSize)
   return kResultOk;
 }
 
-tresult PLUGIN_API CPluginView::onFocus(TBool) { return kResultFalse; }
+tresult PLUGIN_API CPluginView::onFocus(TBool)
+{
+  return kResultFalse;
+}
 
 tresult PLUGIN_API CPluginView::setFrame(IPlugFrame* frame)
 {
@@ -79,7 +97,10 @@ tresult PLUGIN_API CPluginView::setFrame(IPlugFrame* frame)
   return kResultOk;
 }
 
-tresult PLUGIN_API CPluginView::canResize() { return kResultFalse; }
+tresult PLUGIN_API CPluginView::canResize()
+{
+  return kResultFalse;
+}
 
 tresult PLUGIN_API CPluginView::checkSizeConstraint(ViewRect* rect)
 {
@@ -90,4 +111,4 @@ tresult PLUGIN_API CPluginView::checkSizeConstraint(ViewRect* rect)
   return kResultTrue;
 }
 
-} // namespace Steinberg
+}  // namespace Steinberg

@@ -72,4 +72,4 @@ private:
   void* mParent = nullptr;
 };
 
-} // namespace Steinberg
+}  // namespace Steinberg

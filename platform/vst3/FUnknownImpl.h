@@ -76,7 +76,8 @@ inline tresult queryInterfaceIn(InterfaceList list, const TUID iid, void** obj)
   if (obj == nullptr)
     return kInvalidArgument;
   FUnknown* found = findInterface(list, iid);
-  if (found == nullptr) {
+  if (found == nullptr)
+  {
     *obj = nullptr;
     return kNoInterface;
   }
@@ -85,4 +86,4 @@ inline tresult queryInterfaceIn(InterfaceList list, const TUID iid, void** obj)
   return kResultOk;
 }
 
-} // namespace Steinberg
+}  // namespace Steinberg

@@ -42,4 +42,4 @@ const std::string& ModuleBundlePath();
 // with ModuleEntry (vst3_module), so only inside the plug-in's shared object.
 void* ModuleHandle();
 
-} // namespace Steinberg
+}  // namespace Steinberg

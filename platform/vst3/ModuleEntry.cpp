@@ -7,17 +7,21 @@ namespace {
 // Entry and exit come on the host's main thread, one call at a time.
 int sEntryCount = 0;
 void* sHandle = nullptr;
-} // namespace
+}  // namespace
 
 namespace Steinberg {
-void* ModuleHandle() { return sHandle; }
-} // namespace Steinberg
+void* ModuleHandle()
+{
+  return sHandle;
+}
+}  // namespace Steinberg
 
 extern "C" {
 
 VST3_MODULE_EXPORT bool PLUGIN_API ModuleEntry(void* sharedLibraryHandle)
 {
-  if (sEntryCount > 0) {
+  if (sEntryCount > 0)
+  {
     ++sEntryCount;
     return true;
   }
@@ -32,7 +36,8 @@ VST3_MODULE_EXPORT bool PLUGIN_API ModuleExit()
 {
   if (sEntryCount == 0)
     return false;
-  if (sEntryCount > 1) {
+  if (sEntryCount > 1)
+  {
     --sEntryCount;
     return true;
   }
@@ -43,4 +48,4 @@ VST3_MODULE_EXPORT bool PLUGIN_API ModuleExit()
   return true;
 }
 
-} // extern "C"
+}  // extern "C"

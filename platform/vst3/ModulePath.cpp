@@ -26,7 +26,8 @@ std::string lastComponent(const std::string& path)
 
 bool endsWith(const std::string& s, const std::string& suffix)
 {
-  return s.size() > suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() > suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string findBundlePath()
@@ -36,7 +37,8 @@ std::string findBundlePath()
       info.dli_fname == nullptr)
     return std::string();
   std::string so = info.dli_fname;
-  if (so.empty() || so[0] != '/') {
+  if (so.empty() || so[0] != '/')
+  {
     // A relative name (dlopen of a relative path): resolve it once against the current folder.
     char* real = realpath(so.c_str(), nullptr);
     if (real == nullptr)
@@ -44,14 +46,14 @@ std::string findBundlePath()
     so = real;
     free(real);
   }
-  const std::string archDir = parentOf(so);       // .../Contents/x86_64-linux
+  const std::string archDir = parentOf(so);        // .../Contents/x86_64-linux
   const std::string contents = parentOf(archDir);  // .../Contents
   if (!endsWith(lastComponent(archDir), "-linux") || lastComponent(contents) != "Contents")
     return std::string();
   return parentOf(contents);
 }
 
-} // namespace
+}  // namespace
 
 const std::string& ModuleBundlePath()
 {
@@ -59,4 +61,4 @@ const std::string& ModuleBundlePath()
   return path;
 }
 
-} // namespace Steinberg
+}  // namespace Steinberg

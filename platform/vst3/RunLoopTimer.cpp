@@ -8,7 +8,8 @@ bool RunLoopTimer::Start(FUnknown* context, Linux::TimerInterval intervalMs)
   Linux::IRunLoop* loop = queryInterfaceOf<Linux::IRunLoop>(context);
   if (!loop)
     return false;
-  if (loop->registerTimer(this, intervalMs) != kResultOk) {
+  if (loop->registerTimer(this, intervalMs) != kResultOk)
+  {
     loop->release();
     return false;
   }
@@ -29,7 +30,8 @@ tresult PLUGIN_API RunLoopTimer::queryInterface(const TUID iid, void** obj)
 {
   if (!obj)
     return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Linux::ITimerHandler::iid)) {
+  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Linux::ITimerHandler::iid))
+  {
     addRef();
     *obj = static_cast<Linux::ITimerHandler*>(this);
     return kResultOk;
@@ -38,4 +40,4 @@ tresult PLUGIN_API RunLoopTimer::queryInterface(const TUID iid, void** obj)
   return kNoInterface;
 }
 
-} // namespace Steinberg
+}  // namespace Steinberg

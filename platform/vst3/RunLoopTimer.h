@@ -45,4 +45,4 @@ private:
   std::atomic<uint32> mRefs{1};
 };
 
-} // namespace Steinberg
+}  // namespace Steinberg

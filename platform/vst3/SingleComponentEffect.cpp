@@ -18,20 +18,26 @@ tresult PLUGIN_API SingleComponentEffect::queryInterface(const TUID iid, void** 
   // FUnknown and IPluginBase are reached through the component, so that every query for
   // them answers the same pointer.
   IComponent* component = this;
-  return queryInterfaceIn({{FUnknown::iid, component},
-                           {IPluginBase::iid, component},
-                           {IComponent::iid, component},
-                           {IAudioProcessor::iid, static_cast<IAudioProcessor*>(this)},
-                           {IEditController::iid, static_cast<IEditController*>(this)},
-                           {IEditController2::iid, static_cast<IEditController2*>(this)},
-                           {IProcessContextRequirements::iid,
-                            static_cast<IProcessContextRequirements*>(this)}},
-                          iid, obj);
+  return queryInterfaceIn(
+      {{FUnknown::iid, component},
+       {IPluginBase::iid, component},
+       {IComponent::iid, component},
+       {IAudioProcessor::iid, static_cast<IAudioProcessor*>(this)},
+       {IEditController::iid, static_cast<IEditController*>(this)},
+       {IEditController2::iid, static_cast<IEditController2*>(this)},
+       {IProcessContextRequirements::iid, static_cast<IProcessContextRequirements*>(this)}},
+      iid, obj);
 }
 
-uint32 PLUGIN_API SingleComponentEffect::addRef() { return mRefCount.add(); }
+uint32 PLUGIN_API SingleComponentEffect::addRef()
+{
+  return mRefCount.add();
+}
 
-uint32 PLUGIN_API SingleComponentEffect::release() { return mRefCount.release(this); }
+uint32 PLUGIN_API SingleComponentEffect::release()
+{
+  return mRefCount.release(this);
+}
 
 tresult PLUGIN_API SingleComponentEffect::initialize(FUnknown* context)
 {
@@ -59,9 +65,15 @@ tresult PLUGIN_API SingleComponentEffect::getControllerClassId(TUID)
   return kNotImplemented;
 }
 
-tresult PLUGIN_API SingleComponentEffect::setIoMode(IoMode) { return kResultOk; }
+tresult PLUGIN_API SingleComponentEffect::setIoMode(IoMode)
+{
+  return kResultOk;
+}
 
-int32 PLUGIN_API SingleComponentEffect::getBusCount(MediaType, BusDirection) { return 0; }
+int32 PLUGIN_API SingleComponentEffect::getBusCount(MediaType, BusDirection)
+{
+  return 0;
+}
 
 tresult PLUGIN_API SingleComponentEffect::getBusInfo(MediaType, BusDirection, int32, BusInfo&)
 {
@@ -78,11 +90,20 @@ tresult PLUGIN_API SingleComponentEffect::activateBus(MediaType, BusDirection, i
   return kInvalidArgument;
 }
 
-tresult PLUGIN_API SingleComponentEffect::setActive(TBool) { return kResultOk; }
+tresult PLUGIN_API SingleComponentEffect::setActive(TBool)
+{
+  return kResultOk;
+}
 
-tresult PLUGIN_API SingleComponentEffect::setProcessorState(IBStream*) { return kNotImplemented; }
+tresult PLUGIN_API SingleComponentEffect::setProcessorState(IBStream*)
+{
+  return kNotImplemented;
+}
 
-tresult PLUGIN_API SingleComponentEffect::getProcessorState(IBStream*) { return kNotImplemented; }
+tresult PLUGIN_API SingleComponentEffect::getProcessorState(IBStream*)
+{
+  return kNotImplemented;
+}
 
 tresult PLUGIN_API SingleComponentEffect::setBusArrangements(SpeakerArrangement*, int32 numIns,
                                                              SpeakerArrangement*, int32 numOuts)
@@ -101,7 +122,10 @@ tresult PLUGIN_API SingleComponentEffect::canProcessSampleSize(int32 symbolicSam
   return symbolicSampleSize == kSample32 ? kResultTrue : kResultFalse;
 }
 
-uint32 PLUGIN_API SingleComponentEffect::getLatencySamples() { return 0; }
+uint32 PLUGIN_API SingleComponentEffect::getLatencySamples()
+{
+  return 0;
+}
 
 tresult PLUGIN_API SingleComponentEffect::setupProcessing(ProcessSetup& setup)
 {
@@ -111,21 +135,45 @@ tresult PLUGIN_API SingleComponentEffect::setupProcessing(ProcessSetup& setup)
   return kResultOk;
 }
 
-tresult PLUGIN_API SingleComponentEffect::setProcessing(TBool) { return kResultOk; }
+tresult PLUGIN_API SingleComponentEffect::setProcessing(TBool)
+{
+  return kResultOk;
+}
 
-tresult PLUGIN_API SingleComponentEffect::process(ProcessData&) { return kNotImplemented; }
+tresult PLUGIN_API SingleComponentEffect::process(ProcessData&)
+{
+  return kNotImplemented;
+}
 
-uint32 PLUGIN_API SingleComponentEffect::getTailSamples() { return kNoTail; }
+uint32 PLUGIN_API SingleComponentEffect::getTailSamples()
+{
+  return kNoTail;
+}
 
-uint32 PLUGIN_API SingleComponentEffect::getProcessContextRequirements() { return 0; }
+uint32 PLUGIN_API SingleComponentEffect::getProcessContextRequirements()
+{
+  return 0;
+}
 
-tresult PLUGIN_API SingleComponentEffect::setComponentState(IBStream*) { return kNotImplemented; }
+tresult PLUGIN_API SingleComponentEffect::setComponentState(IBStream*)
+{
+  return kNotImplemented;
+}
 
-tresult PLUGIN_API SingleComponentEffect::setEditorState(IBStream*) { return kNotImplemented; }
+tresult PLUGIN_API SingleComponentEffect::setEditorState(IBStream*)
+{
+  return kNotImplemented;
+}
 
-tresult PLUGIN_API SingleComponentEffect::getEditorState(IBStream*) { return kNotImplemented; }
+tresult PLUGIN_API SingleComponentEffect::getEditorState(IBStream*)
+{
+  return kNotImplemented;
+}
 
-int32 PLUGIN_API SingleComponentEffect::getParameterCount() { return 0; }
+int32 PLUGIN_API SingleComponentEffect::getParameterCount()
+{
+  return 0;
+}
 
 tresult PLUGIN_API SingleComponentEffect::getParameterInfo(int32, ParameterInfo&)
 {
@@ -152,7 +200,10 @@ ParamValue PLUGIN_API SingleComponentEffect::plainParamToNormalized(ParamID, Par
   return value;
 }
 
-ParamValue PLUGIN_API SingleComponentEffect::getParamNormalized(ParamID) { return 0.0; }
+ParamValue PLUGIN_API SingleComponentEffect::getParamNormalized(ParamID)
+{
+  return 0.0;
+}
 
 tresult PLUGIN_API SingleComponentEffect::setParamNormalized(ParamID, ParamValue)
 {
@@ -171,13 +222,25 @@ tresult PLUGIN_API SingleComponentEffect::setComponentHandler(IComponentHandler*
   return kResultOk;
 }
 
-IPlugView* PLUGIN_API SingleComponentEffect::createView(FIDString) { return nullptr; }
+IPlugView* PLUGIN_API SingleComponentEffect::createView(FIDString)
+{
+  return nullptr;
+}
 
-tresult PLUGIN_API SingleComponentEffect::setKnobMode(KnobMode) { return kResultFalse; }
+tresult PLUGIN_API SingleComponentEffect::setKnobMode(KnobMode)
+{
+  return kResultFalse;
+}
 
-tresult PLUGIN_API SingleComponentEffect::openHelp(TBool) { return kResultFalse; }
+tresult PLUGIN_API SingleComponentEffect::openHelp(TBool)
+{
+  return kResultFalse;
+}
 
-tresult PLUGIN_API SingleComponentEffect::openAboutBox(TBool) { return kResultFalse; }
+tresult PLUGIN_API SingleComponentEffect::openAboutBox(TBool)
+{
+  return kResultFalse;
+}
 
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

@@ -50,7 +50,7 @@ public:
   tresult PLUGIN_API getState(IBStream* state) final { return getEditorState(state); }
 };
 
-} // namespace detail
+}  // namespace detail
 
 class SingleComponentEffect : public detail::ComponentStateSlots,
                               public IAudioProcessor,
@@ -170,5 +170,5 @@ private:
   ProcessSetup mProcessSetup{};
 };
 
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

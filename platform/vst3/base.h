@@ -31,14 +31,15 @@ using char16 = char16_t;
 using tchar = char16;
 using CStringA = const char8*;
 using CString = const char8*;
-using FIDString = const char8*;   // a zero-terminated identifier, or the 16 bytes of a TUID
+using FIDString = const char8*;  // a zero-terminated identifier, or the 16 bytes of a TUID
 using TUID = char[16];
 
 static constexpr int32 kMaxInt32 = 0x7FFFFFFF;
 static constexpr uint32 kMaxInt32u = 0xFFFFFFFFu;
 
 // Result codes as they are off Windows (no COM compatibility).
-enum : int32 {
+enum : int32
+{
   kNoInterface = -1,
   kResultOk = 0,
   kResultTrue = kResultOk,
@@ -52,18 +53,18 @@ enum : int32 {
 
 // The 16 bytes of an identifier given as four 32-bit words: the words in order, each most
 // significant byte first (the non-Windows byte order).
-#define VST3_TUID_BYTES(l1, l2, l3, l4)                                                        \
-  {                                                                                            \
-    char(((l1) >> 24) & 0xFF), char(((l1) >> 16) & 0xFF), char(((l1) >> 8) & 0xFF),           \
-        char((l1) & 0xFF), char(((l2) >> 24) & 0xFF), char(((l2) >> 16) & 0xFF),               \
-        char(((l2) >> 8) & 0xFF), char((l2) & 0xFF), char(((l3) >> 24) & 0xFF),                \
-        char(((l3) >> 16) & 0xFF), char(((l3) >> 8) & 0xFF), char((l3) & 0xFF),                \
-        char(((l4) >> 24) & 0xFF), char(((l4) >> 16) & 0xFF), char(((l4) >> 8) & 0xFF),        \
-        char((l4) & 0xFF)                                                                      \
+#define VST3_TUID_BYTES(l1, l2, l3, l4)                                                            \
+  {                                                                                                \
+    char(((l1) >> 24) & 0xFF), char(((l1) >> 16) & 0xFF), char(((l1) >> 8) & 0xFF),                \
+        char((l1)&0xFF), char(((l2) >> 24) & 0xFF), char(((l2) >> 16) & 0xFF),                     \
+        char(((l2) >> 8) & 0xFF), char((l2)&0xFF), char(((l3) >> 24) & 0xFF),                      \
+        char(((l3) >> 16) & 0xFF), char(((l3) >> 8) & 0xFF), char((l3)&0xFF),                      \
+        char(((l4) >> 24) & 0xFF), char(((l4) >> 16) & 0xFF), char(((l4) >> 8) & 0xFF),            \
+        char((l4)&0xFF)                                                                            \
   }
 
 // Declares the interface identifier inside an interface class: `Interface::iid`.
-#define VST3_DECLARE_IID(l1, l2, l3, l4)                                                       \
+#define VST3_DECLARE_IID(l1, l2, l3, l4)                                                           \
   static constexpr ::Steinberg::TUID iid = VST3_TUID_BYTES(l1, l2, l3, l4)
 
 // Writes the four words into a TUID, most significant byte first (for class identifiers built
@@ -179,7 +180,12 @@ public:
 class IBStream : public FUnknown
 {
 public:
-  enum IStreamSeekMode { kIBSeekSet = 0, kIBSeekCur, kIBSeekEnd };
+  enum IStreamSeekMode
+  {
+    kIBSeekSet = 0,
+    kIBSeekCur,
+    kIBSeekEnd
+  };
 
   // numBytesRead / numBytesWritten may be null.
   virtual tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead = nullptr) = 0;
@@ -245,4 +251,4 @@ void utf16ToField(char8* dst, std::size_t dstSize, const char16* src);
 // unpaired surrogate).
 void utf16ToField(char8* dst, std::size_t dstSize, const char16* src, std::size_t srcCount);
 
-} // namespace Steinberg
+}  // namespace Steinberg

@@ -13,7 +13,12 @@ namespace Vst {
 using KnobMode = int32;
 using AttrID = const char8*;
 
-enum KnobModes : int32 { kCircularMode = 0, kRelativCircularMode, kLinearMode };
+enum KnobModes : int32
+{
+  kCircularMode = 0,
+  kRelativCircularMode,
+  kLinearMode
+};
 
 namespace ViewType {
 static constexpr const char8* kEditor = "editor";
@@ -21,7 +26,8 @@ static constexpr const char8* kEditor = "editor";
 
 struct ParameterInfo
 {
-  enum ParameterFlags : int32 {
+  enum ParameterFlags : int32
+  {
     kNoFlags = 0,
     kCanAutomate = 1 << 0,
     kIsReadOnly = 1 << 1,
@@ -36,14 +42,15 @@ struct ParameterInfo
   String128 title;
   String128 shortTitle;
   String128 units;
-  int32 stepCount;   // 0: continuous
+  int32 stepCount;  // 0: continuous
   ParamValue defaultNormalizedValue;
   UnitID unitId;
   int32 flags;
 };
 
 // Flags of IComponentHandler::restartComponent.
-enum RestartFlags : int32 {
+enum RestartFlags : int32
+{
   kReloadComponent = 1 << 0,
   kIoChanged = 1 << 1,
   kParamValuesChanged = 1 << 2,
@@ -218,5 +225,5 @@ static_assert(sizeof(UnitInfo) == 268 && offsetof(UnitInfo, name) == 8 &&
 static_assert(sizeof(ProgramListInfo) == 264 && offsetof(ProgramListInfo, programCount) == 260,
               "ProgramListInfo layout");
 
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

@@ -7,14 +7,20 @@ namespace Steinberg {
 
 struct PFactoryInfo
 {
-  enum FactoryFlags : int32 {
+  enum FactoryFlags : int32
+  {
     kNoFlags = 0,
     kClassesDiscardable = 1 << 0,
     kLicenseCheck = 1 << 1,
     kComponentNonDiscardable = 1 << 3,
     kUnicode = 1 << 4
   };
-  enum { kURLSize = 256, kEmailSize = 128, kNameSize = 64 };
+  enum
+  {
+    kURLSize = 256,
+    kEmailSize = 128,
+    kNameSize = 64
+  };
 
   char8 vendor[kNameSize];
   char8 url[kURLSize];
@@ -34,8 +40,15 @@ struct PFactoryInfo
 
 struct PClassInfo
 {
-  enum ClassCardinality : int32 { kManyInstances = 0x7FFFFFFF };
-  enum { kCategorySize = 32, kNameSize = 64 };
+  enum ClassCardinality : int32
+  {
+    kManyInstances = 0x7FFFFFFF
+  };
+  enum
+  {
+    kCategorySize = 32,
+    kNameSize = 64
+  };
 
   TUID cid;
   int32 cardinality;
@@ -47,15 +60,21 @@ struct PClassInfo
 
 struct PClassInfo2
 {
-  enum { kCategorySize = 32, kNameSize = 64, kVendorSize = 64, kVersionSize = 64,
-         kSubCategoriesSize = 128 };
+  enum
+  {
+    kCategorySize = 32,
+    kNameSize = 64,
+    kVendorSize = 64,
+    kVersionSize = 64,
+    kSubCategoriesSize = 128
+  };
 
   TUID cid;
   int32 cardinality;
   char8 category[kCategorySize];
   char8 name[kNameSize];
   uint32 classFlags;
-  char8 subCategories[kSubCategoriesSize];   // "|"-separated
+  char8 subCategories[kSubCategoriesSize];  // "|"-separated
   char8 vendor[kVendorSize];
   char8 version[kVersionSize];
   char8 sdkVersion[kVersionSize];
@@ -66,8 +85,14 @@ struct PClassInfo2
 // The same record with UTF-16 texts (IPluginFactory3).
 struct PClassInfoW
 {
-  enum { kCategorySize = 32, kNameSize = 64, kVendorSize = 64, kVersionSize = 64,
-         kSubCategoriesSize = 128 };
+  enum
+  {
+    kCategorySize = 32,
+    kNameSize = 64,
+    kVendorSize = 64,
+    kVersionSize = 64,
+    kSubCategoriesSize = 128
+  };
 
   TUID cid;
   int32 cardinality;
@@ -117,8 +142,12 @@ namespace Vst {
 // Class categories and flags used in the class records of audio plug-ins.
 static constexpr const char8* kVstAudioEffectClass = "Audio Module Class";
 static constexpr const char8* kVstComponentControllerClass = "Component Controller Class";
-enum ComponentFlags : uint32 { kDistributable = 1 << 0, kSimpleModeSupported = 1 << 1 };
-} // namespace Vst
+enum ComponentFlags : uint32
+{
+  kDistributable = 1 << 0,
+  kSimpleModeSupported = 1 << 1
+};
+}  // namespace Vst
 
 static_assert(sizeof(PFactoryInfo) == 452, "PFactoryInfo layout");
 static_assert(offsetof(PFactoryInfo, url) == 64 && offsetof(PFactoryInfo, email) == 320 &&
@@ -141,4 +170,4 @@ static_assert(offsetof(PClassInfoW, name) == 52 && offsetof(PClassInfoW, classFl
                   offsetof(PClassInfoW, sdkVersion) == 568,
               "PClassInfoW layout");
 
-} // namespace Steinberg
+}  // namespace Steinberg

@@ -26,12 +26,39 @@ using Sample64 = double;
 using Speaker = uint64;
 using SpeakerArrangement = uint64;
 
-enum MediaTypes : int32 { kAudio = 0, kEvent, kNumMediaTypes };
-enum BusDirections : int32 { kInput = 0, kOutput };
-enum BusTypes : int32 { kMain = 0, kAux };
-enum IoModes : int32 { kSimple = 0, kAdvanced, kOfflineProcessing };
-enum ProcessModes : int32 { kRealtime = 0, kPrefetch, kOffline };
-enum SymbolicSampleSizes : int32 { kSample32 = 0, kSample64 };
+enum MediaTypes : int32
+{
+  kAudio = 0,
+  kEvent,
+  kNumMediaTypes
+};
+enum BusDirections : int32
+{
+  kInput = 0,
+  kOutput
+};
+enum BusTypes : int32
+{
+  kMain = 0,
+  kAux
+};
+enum IoModes : int32
+{
+  kSimple = 0,
+  kAdvanced,
+  kOfflineProcessing
+};
+enum ProcessModes : int32
+{
+  kRealtime = 0,
+  kPrefetch,
+  kOffline
+};
+enum SymbolicSampleSizes : int32
+{
+  kSample32 = 0,
+  kSample64
+};
 
 static constexpr uint32 kNoTail = 0;
 static constexpr uint32 kInfiniteTail = kMaxInt32u;
@@ -57,11 +84,15 @@ inline int32 getChannelCount(SpeakerArrangement arr)
     ++n;
   return n;
 }
-} // namespace SpeakerArr
+}  // namespace SpeakerArr
 
 struct BusInfo
 {
-  enum BusFlags : uint32 { kDefaultActive = 1 << 0, kIsControlVoltage = 1 << 1 };
+  enum BusFlags : uint32
+  {
+    kDefaultActive = 1 << 0,
+    kIsControlVoltage = 1 << 1
+  };
 
   MediaType mediaType;
   BusDirection direction;
@@ -107,8 +138,9 @@ struct ProcessSetup
 struct AudioBusBuffers
 {
   int32 numChannels;
-  uint64 silenceFlags;   // bit n set: channel n is silent
-  union {
+  uint64 silenceFlags;  // bit n set: channel n is silent
+  union
+  {
     Sample32** channelBuffers32;
     Sample64** channelBuffers64;
   };
@@ -123,14 +155,19 @@ struct Chord
 
 struct FrameRate
 {
-  enum FrameRateFlags : uint32 { kPullDownRate = 1 << 0, kDropRate = 1 << 1 };
+  enum FrameRateFlags : uint32
+  {
+    kPullDownRate = 1 << 0,
+    kDropRate = 1 << 1
+  };
   uint32 framesPerSecond;
   uint32 flags;
 };
 
 struct ProcessContext
 {
-  enum StatesAndFlags : uint32 {
+  enum StatesAndFlags : uint32
+  {
     kPlaying = 1 << 1,
     kCycleActive = 1 << 2,
     kRecording = 1 << 3,
@@ -234,7 +271,8 @@ public:
 class IProcessContextRequirements : public FUnknown
 {
 public:
-  enum Flags : uint32 {
+  enum Flags : uint32
+  {
     kNeedSystemTime = 1 << 0,
     kNeedContinousTimeSamples = 1 << 1,
     kNeedProjectTimeMusic = 1 << 2,
@@ -291,5 +329,5 @@ static_assert(sizeof(ProcessData) == 80 && offsetof(ProcessData, numOutputs) == 
                   offsetof(ProcessData, processContext) == 72,
               "ProcessData layout");
 
-} // namespace Vst
-} // namespace Steinberg
+}  // namespace Vst
+}  // namespace Steinberg

@@ -19,12 +19,29 @@ char32_t decodeUtf8(const unsigned char*& s)
   int extra;
   char32_t cp;
   char32_t minimum;
-  if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; minimum = 0x80; }
-  else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; minimum = 0x800; }
-  else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; minimum = 0x10000; }
-  else return kReplacement;
-  for (int i = 0; i < extra; ++i) {
-    if ((*s & 0xC0) != 0x80)   // also stops at the terminating zero
+  if ((c & 0xE0) == 0xC0)
+  {
+    extra = 1;
+    cp = c & 0x1F;
+    minimum = 0x80;
+  }
+  else if ((c & 0xF0) == 0xE0)
+  {
+    extra = 2;
+    cp = c & 0x0F;
+    minimum = 0x800;
+  }
+  else if ((c & 0xF8) == 0xF0)
+  {
+    extra = 3;
+    cp = c & 0x07;
+    minimum = 0x10000;
+  }
+  else
+    return kReplacement;
+  for (int i = 0; i < extra; ++i)
+  {
+    if ((*s & 0xC0) != 0x80)  // also stops at the terminating zero
       return kReplacement;
     cp = (cp << 6) | (*s++ & 0x3F);
   }
@@ -33,7 +50,7 @@ char32_t decodeUtf8(const unsigned char*& s)
   return cp;
 }
 
-} // namespace
+}  // namespace
 
 void utf8ToField(char16* dst, std::size_t dstCount, const char8* src)
 {
@@ -43,13 +60,17 @@ void utf8ToField(char16* dst, std::size_t dstCount, const char8* src)
     return;
   const unsigned char* s = reinterpret_cast<const unsigned char*>(src);
   std::size_t n = 0;
-  while (*s != 0) {
+  while (*s != 0)
+  {
     const char32_t cp = decodeUtf8(s);
-    if (cp < 0x10000) {
+    if (cp < 0x10000)
+    {
       if (n + 1 >= dstCount)
         break;
       dst[n++] = char16(cp);
-    } else {
+    }
+    else
+    {
       if (n + 2 >= dstCount)
         break;
       const char32_t v = cp - 0x10000;
@@ -70,7 +91,8 @@ void utf16ToField(char8* dst, std::size_t dstSize, const char16* src, std::size_
   if (src == nullptr || dstSize == 0)
     return;
   std::size_t n = 0;
-  for (std::size_t i = 0; i < srcCount && src[i] != 0;) {
+  for (std::size_t i = 0; i < srcCount && src[i] != 0;)
+  {
     char32_t cp = src[i++];
     if (cp >= 0xD800 && cp <= 0xDBFF && i < srcCount && src[i] >= 0xDC00 && src[i] <= 0xDFFF)
       cp = 0x10000 + ((cp - 0xD800) << 10) + (char32_t(src[i++]) - 0xDC00);
@@ -78,14 +100,31 @@ void utf16ToField(char8* dst, std::size_t dstSize, const char16* src, std::size_
       cp = kReplacement;
     char buf[4];
     std::size_t len;
-    if (cp < 0x80) { buf[0] = char(cp); len = 1; }
-    else if (cp < 0x800) { buf[0] = char(0xC0 | (cp >> 6)); buf[1] = char(0x80 | (cp & 0x3F)); len = 2; }
-    else if (cp < 0x10000) {
-      buf[0] = char(0xE0 | (cp >> 12)); buf[1] = char(0x80 | ((cp >> 6) & 0x3F));
-      buf[2] = char(0x80 | (cp & 0x3F)); len = 3;
-    } else {
-      buf[0] = char(0xF0 | (cp >> 18)); buf[1] = char(0x80 | ((cp >> 12) & 0x3F));
-      buf[2] = char(0x80 | ((cp >> 6) & 0x3F)); buf[3] = char(0x80 | (cp & 0x3F)); len = 4;
+    if (cp < 0x80)
+    {
+      buf[0] = char(cp);
+      len = 1;
+    }
+    else if (cp < 0x800)
+    {
+      buf[0] = char(0xC0 | (cp >> 6));
+      buf[1] = char(0x80 | (cp & 0x3F));
+      len = 2;
+    }
+    else if (cp < 0x10000)
+    {
+      buf[0] = char(0xE0 | (cp >> 12));
+      buf[1] = char(0x80 | ((cp >> 6) & 0x3F));
+      buf[2] = char(0x80 | (cp & 0x3F));
+      len = 3;
+    }
+    else
+    {
+      buf[0] = char(0xF0 | (cp >> 18));
+      buf[1] = char(0x80 | ((cp >> 12) & 0x3F));
+      buf[2] = char(0x80 | ((cp >> 6) & 0x3F));
+      buf[3] = char(0x80 | (cp & 0x3F));
+      len = 4;
     }
     if (n + len + 1 > dstSize)
       break;
@@ -94,4 +133,4 @@ void utf16ToField(char8* dst, std::size_t dstSize, const char16* src, std::size_
   }
 }
 
-} // namespace Steinberg
+}  // namespace Steinberg

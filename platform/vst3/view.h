@@ -18,7 +18,8 @@ struct ViewRect
   int32 bottom;
 
   ViewRect(int32 l = 0, int32 t = 0, int32 r = 0, int32 b = 0)
-      : left(l), top(t), right(r), bottom(b) {}
+    : left(l), top(t), right(r), bottom(b)
+  {}
   int32 getWidth() const { return right - left; }
   int32 getHeight() const { return bottom - top; }
 };
@@ -64,7 +65,7 @@ public:
 namespace Linux {
 
 using FileDescriptor = int;
-using TimerInterval = uint64;   // milliseconds
+using TimerInterval = uint64;  // milliseconds
 
 class IEventHandler : public FUnknown
 {
@@ -88,15 +89,14 @@ class IRunLoop : public FUnknown
 public:
   virtual tresult PLUGIN_API registerEventHandler(IEventHandler* handler, FileDescriptor fd) = 0;
   virtual tresult PLUGIN_API unregisterEventHandler(IEventHandler* handler) = 0;
-  virtual tresult PLUGIN_API registerTimer(ITimerHandler* handler,
-                                           TimerInterval milliseconds) = 0;
+  virtual tresult PLUGIN_API registerTimer(ITimerHandler* handler, TimerInterval milliseconds) = 0;
   virtual tresult PLUGIN_API unregisterTimer(ITimerHandler* handler) = 0;
 
   VST3_DECLARE_IID(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
 };
 
-} // namespace Linux
+}  // namespace Linux
 
 static_assert(sizeof(ViewRect) == 16, "ViewRect layout");
 
-} // namespace Steinberg
+}  // namespace Steinberg

@@ -59,7 +59,8 @@ double Turn(const Contender& c, const Signal& s, size_t frames, int blockSize, s
   while (done < frames)
   {
     const size_t at = cursor % s.period;
-    const int n = static_cast<int>(std::min<size_t>({static_cast<size_t>(blockSize), s.period - at, frames - done}));
+    const int n = static_cast<int>(
+        std::min<size_t>({static_cast<size_t>(blockSize), s.period - at, frames - done}));
     c(at, n);
     done += n;
     cursor += n;
@@ -127,7 +128,10 @@ struct Floor
   }
   explicit Floor(int factor) : set(Design(factor)), kernel(factor, set), outL(512), outR(512) {}
 
-  void Block(const double* inL, const double* inR, int n) { kernel.Run(inL, inR, outL.data(), outR.data(), n); }
+  void Block(const double* inL, const double* inR, int n)
+  {
+    kernel.Run(inL, inR, outL.data(), outR.data(), n);
+  }
 };
 
 // The third-party plug-in is mono: two instances make the stereo pair.
@@ -185,7 +189,8 @@ int main(int argc, char** argv)
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   const int turns = quick ? 1 : 5;
   const size_t turnFrames = static_cast<size_t>((quick ? 0.1 : 2.0) * kRate);
-  const size_t warmFrames = static_cast<size_t>((quick ? 0.1 : 1.5) * kRate);  // the tone controls settle
+  const size_t warmFrames =
+      static_cast<size_t>((quick ? 0.1 : 1.5) * kRate);  // the tone controls settle
   const size_t silenceFrames = static_cast<size_t>((quick ? 0.5 : 10.0) * kRate);
 
   Signal s;
@@ -195,7 +200,9 @@ int main(int argc, char** argv)
   s.leftF.assign(s.left.begin(), s.left.end());
   s.rightF.assign(s.right.begin(), s.right.end());
 
-  std::printf("Dremolin chain, one stereo instance, %.0f Hz, De-Esser 45, Process 0.25, Output 0 dB\n", kRate);
+  std::printf(
+      "Dremolin chain, one stereo instance, %.0f Hz, De-Esser 45, Process 0.25, Output 0 dB\n",
+      kRate);
   std::printf("instance size: %zu bytes\n", sizeof(Dremolin));
 
   ThirdParty zam;
@@ -218,12 +225,13 @@ int main(int argc, char** argv)
       Plain plain(factor);
       Floor floor(factor);
       std::vector<std::pair<std::string, Contender>> contenders = {
-        {"optimised", [&](size_t at, int n) { opt.Block(&s.left[at], &s.right[at], n); }},
-        {"plain", [&](size_t at, int n) { plain.Block(&s.left[at], &s.right[at], n); }},
-        {"floor", [&](size_t at, int n) { floor.Block(&s.left[at], &s.right[at], n); }},
+          {"optimised", [&](size_t at, int n) { opt.Block(&s.left[at], &s.right[at], n); }},
+          {"plain", [&](size_t at, int n) { plain.Block(&s.left[at], &s.right[at], n); }},
+          {"floor", [&](size_t at, int n) { floor.Block(&s.left[at], &s.right[at], n); }},
       };
       if (zam.ok() && factor == 4)
-        contenders.push_back({"third-party", [&](size_t at, int n) { zam.Block(&s.leftF[at], &s.rightF[at], n); }});
+        contenders.push_back(
+            {"third-party", [&](size_t at, int n) { zam.Block(&s.leftF[at], &s.rightF[at], n); }});
 
       std::vector<size_t> cursor(contenders.size(), 0);
       for (size_t i = 0; i < contenders.size(); ++i)
@@ -237,9 +245,10 @@ int main(int argc, char** argv)
       for (size_t i = 0; i < contenders.size(); ++i)
       {
         std::printf("  %s %.1f", contenders[i].first.c_str(), top[i]);
-        const std::string key = contenders[i].first == "third-party"
-                                    ? "third-party " + std::to_string(block)
-                                    : std::to_string(factor) + "x " + contenders[i].first + " " + std::to_string(block);
+        const std::string key =
+            contenders[i].first == "third-party"
+                ? "third-party " + std::to_string(block)
+                : std::to_string(factor) + "x " + contenders[i].first + " " + std::to_string(block);
         best[key] = top[i];
       }
       std::printf("  (x real time)\n");
@@ -256,24 +265,30 @@ int main(int argc, char** argv)
     {
       Hosted opt(factor, 512);
       std::vector<double> loudL(s.left), loudR(s.right);
-      for (double& v : loudL) v *= 1.8;
-      for (double& v : loudR) v *= 1.8;
+      for (double& v : loudL)
+        v *= 1.8;
+      for (double& v : loudR)
+        v *= 1.8;
       Signal loud = s;
       loud.left = loudL;
       loud.right = loudR;
       size_t cursor = 0;
-      const Contender audio = [&](size_t at, int n) { opt.Block(&loud.left[at], &loud.right[at], n); };
+      const Contender audio = [&](size_t at, int n) {
+        opt.Block(&loud.left[at], &loud.right[at], n);
+      };
       Turn(audio, loud, warmFrames, 512, cursor);
       const double steady = Turn(audio, loud, 2 * turnFrames, 512, cursor);
       Signal silent = s;
       silent.left.assign(s.period, 0.0);
       silent.right.assign(s.period, 0.0);
       size_t quiet = 0;
-      const double silence = Turn([&](size_t at, int n) { opt.Block(&silent.left[at], &silent.right[at], n); },
-                                  silent, silenceFrames, 512, quiet);
+      const double silence =
+          Turn([&](size_t at, int n) { opt.Block(&silent.left[at], &silent.right[at], n); }, silent,
+               silenceFrames, 512, quiet);
       silenceRatio[factor] = steady / silence;  // time per sample, silence over steady
-      std::printf("%2dx silence after audio: steady %.1f, following 10 s of silence %.1f (x real time)\n",
-                  factor, steady, silence);
+      std::printf(
+          "%2dx silence after audio: steady %.1f, following 10 s of silence %.1f (x real time)\n",
+          factor, steady, silence);
     }
   }
 
@@ -286,9 +301,11 @@ int main(int argc, char** argv)
     Figure(figures, f + "optimised/plain", best[f + "optimised 512"] / best[f + "plain 512"]);
     Figure(figures, f + "optimised/floor", best[f + "optimised 512"] / best[f + "floor 512"]);
     if (best.count("third-party 512"))
-      Figure(figures, f + "optimised/third-party", best[f + "optimised 512"] / best["third-party 512"]);
+      Figure(figures, f + "optimised/third-party",
+             best[f + "optimised 512"] / best["third-party 512"]);
     // Per-sample time of 32-frame blocks over that of 512-frame blocks (1.10 is 10 % slower).
-    Figure(figures, f + "32-frame/512-frame time per sample", best[f + "optimised 512"] / best[f + "optimised 32"]);
+    Figure(figures, f + "32-frame/512-frame time per sample",
+           best[f + "optimised 512"] / best[f + "optimised 32"]);
     Figure(figures, f + "silence/steady time per sample", silenceRatio[factor]);
   }
   if (best.count("third-party 512"))

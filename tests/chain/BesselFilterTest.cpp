@@ -22,14 +22,19 @@ struct DesignCase
   double coeffs[kBesselOrder];
 };
 
-void PrintTo(const DesignCase& c, std::ostream* os) { *os << "alpha " << c.alpha; }
+void PrintTo(const DesignCase& c, std::ostream* os)
+{
+  *os << "alpha " << c.alpha;
+}
 
 // The design values of the two coefficient sets (gain, c[0] .. c[9]), to 5 significant digits.
 const DesignCase kDesigns[] = {
-  {0.05, 0.0015785,
-   {5.5417, -14.253, 22.334, -23.549, 17.418, -9.1346, 3.3479, -0.81947, 0.1208, -0.0081339}},
-  {0.0125, 8.9969e-09,
-   {8.8127, -34.999, 82.482, -127.74, 135.84, -100.45, 51.0, -17.014, 3.3676, -0.30031}},
+    {0.05,
+     0.0015785,
+     {5.5417, -14.253, 22.334, -23.549, 17.418, -9.1346, 3.3479, -0.81947, 0.1208, -0.0081339}},
+    {0.0125,
+     8.9969e-09,
+     {8.8127, -34.999, 82.482, -127.74, 135.84, -100.45, 51.0, -17.014, 3.3676, -0.30031}},
 };
 
 std::vector<double> Denominator(const WDL_BesselFilterCoeffs& set)
@@ -45,7 +50,8 @@ double Magnitude(const WDL_BesselFilterCoeffs& set, double relFreq)
   return testsupport::responseOf({set.mGain}, Denominator(set), relFreq, 1.0).magnitude;
 }
 
-class BesselDesign : public ::testing::TestWithParam<DesignCase> {};
+class BesselDesign : public ::testing::TestWithParam<DesignCase>
+{};
 
 TEST_P(BesselDesign, CoefficientsMatchTheDesignFigures)
 {
@@ -72,13 +78,17 @@ INSTANTIATE_TEST_SUITE_P(Alphas, BesselDesign, ::testing::ValuesIn(kDesigns));
 struct CornerCase
 {
   int factor;
-  double corner;        // -3 dB point relative to the host rate
-  double nyquistLossDb; // loss at half the host rate
+  double corner;         // -3 dB point relative to the host rate
+  double nyquistLossDb;  // loss at half the host rate
 };
 
-void PrintTo(const CornerCase& c, std::ostream* os) { *os << c.factor << "x"; }
+void PrintTo(const CornerCase& c, std::ostream* os)
+{
+  *os << c.factor << "x";
+}
 
-class BesselCorner : public ::testing::TestWithParam<CornerCase> {};
+class BesselCorner : public ::testing::TestWithParam<CornerCase>
+{};
 
 TEST_P(BesselCorner, CornerAndLossAtHalfTheHostRate)
 {
@@ -92,7 +102,8 @@ TEST_P(BesselCorner, CornerAndLossAtHalfTheHostRate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Factors, BesselCorner,
-                         ::testing::Values(CornerCase{4, 0.2127, 20.2}, CornerCase{16, 0.2007, 22.3}));
+                         ::testing::Values(CornerCase{4, 0.2127, 20.2},
+                                           CornerCase{16, 0.2007, 22.3}));
 
 TEST(BesselDesign, PrototypeIsThreeDecibelsDownAtOneRadian)
 {
@@ -126,31 +137,35 @@ struct FlushCase
   bool passes;
 };
 
-void PrintTo(const FlushCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FlushCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 const FlushCase kFlushCases[] = {
-  {"one", 1.0, true},
-  {"minus one", -1.0, true},
-  {"2^-54", std::ldexp(1.0, -54), true},
-  {"-2^-54", -std::ldexp(1.0, -54), true},
-  {"just below 2^-54", std::nextafter(std::ldexp(1.0, -54), 0.0), false},
-  {"2^-55", std::ldexp(1.0, -55), false},
-  {"1e-300", 1e-300, false},
-  {"smallest subnormal", std::numeric_limits<double>::denorm_min(), false},
-  {"-smallest subnormal", -std::numeric_limits<double>::denorm_min(), false},
-  {"+0", 0.0, false},
-  {"-0", -0.0, false},
-  {"largest finite", std::numeric_limits<double>::max(), true},
-  {"-largest finite", -std::numeric_limits<double>::max(), true},
-  {"+inf", std::numeric_limits<double>::infinity(), false},
-  {"-inf", -std::numeric_limits<double>::infinity(), false},
-  {"quiet NaN", std::numeric_limits<double>::quiet_NaN(), false},
-  {"negative NaN", FromBits(0xFFF8000000000001ull), false},
-  {"exponent 969 lowest mantissa", FromBits(0x3C90000000000000ull), true},
-  {"exponent 968 highest mantissa", FromBits(0x3C8FFFFFFFFFFFFFull), false},
+    {"one", 1.0, true},
+    {"minus one", -1.0, true},
+    {"2^-54", std::ldexp(1.0, -54), true},
+    {"-2^-54", -std::ldexp(1.0, -54), true},
+    {"just below 2^-54", std::nextafter(std::ldexp(1.0, -54), 0.0), false},
+    {"2^-55", std::ldexp(1.0, -55), false},
+    {"1e-300", 1e-300, false},
+    {"smallest subnormal", std::numeric_limits<double>::denorm_min(), false},
+    {"-smallest subnormal", -std::numeric_limits<double>::denorm_min(), false},
+    {"+0", 0.0, false},
+    {"-0", -0.0, false},
+    {"largest finite", std::numeric_limits<double>::max(), true},
+    {"-largest finite", -std::numeric_limits<double>::max(), true},
+    {"+inf", std::numeric_limits<double>::infinity(), false},
+    {"-inf", -std::numeric_limits<double>::infinity(), false},
+    {"quiet NaN", std::numeric_limits<double>::quiet_NaN(), false},
+    {"negative NaN", FromBits(0xFFF8000000000001ull), false},
+    {"exponent 969 lowest mantissa", FromBits(0x3C90000000000000ull), true},
+    {"exponent 968 highest mantissa", FromBits(0x3C8FFFFFFFFFFFFFull), false},
 };
 
-class BesselFlush : public ::testing::TestWithParam<FlushCase> {};
+class BesselFlush : public ::testing::TestWithParam<FlushCase>
+{};
 
 TEST_P(BesselFlush, PassesOrBecomesPositiveZero)
 {
@@ -233,8 +248,9 @@ TEST(BesselStage, NonFiniteInputLeavesFiniteHistory)
 {
   WDL_BesselFilterCoeffs set;
   set.Calc(0.05);
-  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity()})
+  for (double bad :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity()})
   {
     BesselFilterState stage;
     stage.Process(0.5, set);

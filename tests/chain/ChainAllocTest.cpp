@@ -39,26 +39,76 @@ void* AllocateAligned(std::size_t size, std::align_val_t align)
 
 }  // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size)
+{
+  return Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+  return Allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-  try { return Allocate(size); } catch (...) { return nullptr; }
+  try
+  {
+    return Allocate(size);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-  try { return Allocate(size); } catch (...) { return nullptr; }
+  try
+  {
+    return Allocate(size);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
 }
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, std::align_val_t a)
+{
+  return AllocateAligned(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a)
+{
+  return AllocateAligned(size, a);
+}
+void operator delete(void* p) noexcept
+{
+  std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+  std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+  std::free(p);
+}
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // The C allocation functions too (sanitizers bring their own and must keep them).
@@ -104,7 +154,8 @@ TEST(ChainAllocation, CountingSeesTheBundlesAllocations)
   ASSERT_TRUE(host.ok()) << host.error();
   host.plugin().setProcessing(false);
   host.plugin().setActive(false);
-  Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample64, 4096, 44100.0};
+  Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample64, 4096,
+                                     44100.0};
   gAllocations = 0;
   gCounting = true;
   const auto result = host.plugin().processor()->setupProcessing(setup);
@@ -139,7 +190,8 @@ TEST(ChainAllocation, ProcessingAllocatesNothing)
         ASSERT_TRUE(ok);
         allocations += gAllocations.load();
       }
-      EXPECT_EQ(allocations, 0) << (use64 ? "64-bit" : "32-bit") << ", factor " << (factor ? 16 : 4);
+      EXPECT_EQ(allocations, 0) << (use64 ? "64-bit" : "32-bit") << ", factor "
+                                << (factor ? 16 : 4);
     }
 #ifndef DREMOLIN_COUNTS_MALLOC
   std::printf("[ note ] malloc is not counted in this build (sanitizer)\n");

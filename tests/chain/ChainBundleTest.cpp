@@ -33,7 +33,13 @@ using chaintest::RealValues;
 
 // ---- Bits against the oracle ----
 
-enum class Buffering { k64Separate, k64InPlace, k32, kMono64 };
+enum class Buffering
+{
+  k64Separate,
+  k64InPlace,
+  k32,
+  kMono64
+};
 
 struct OracleCase
 {
@@ -44,19 +50,48 @@ struct OracleCase
   int blockSize;
 };
 
-void PrintTo(const OracleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OracleCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 const OracleCase kOracleCases[] = {
-  {"64-bit, defaults", Buffering::k64Separate, 44100.0, {}, {}, 512},
-  {"64-bit in place, de-esser, 16x", Buffering::k64InPlace, 48000.0, {0.5, 0.75, 0.75, 0, 1}, {0.5, 0.75, 0.75, 0, 1}, 480},
-  {"32-bit, process 1", Buffering::k32, 44100.0, {1.0, 0.25, 0.5, 0, 0}, {1.0, 0.25, 0.5, 0, 0}, 512},
-  {"64-bit, bypass on then off", Buffering::k64Separate, 44100.0, {1.0, 0.5, 0.5, 1, 0}, {1.0, 0.5, 0.5, 0, 0}, 256},
-  {"64-bit, factor 4 to 16", Buffering::k64Separate, 96000.0, {0.5, 0.5, 0.25, 0, 0}, {0.5, 0.5, 0.25, 0, 1}, 512},
-  {"64-bit in place, factor 16 to 4", Buffering::k64InPlace, 44100.0, {1.0, 0.5, 1.0, 0, 1}, {0.5, 0.5, 0.5, 0, 0}, 128},
-  {"mono 64-bit", Buffering::kMono64, 44100.0, {0.5, 0.5, 0.5, 0, 0}, {0.5, 0.5, 0.5, 0, 0}, 512},
+    {"64-bit, defaults", Buffering::k64Separate, 44100.0, {}, {}, 512},
+    {"64-bit in place, de-esser, 16x",
+     Buffering::k64InPlace,
+     48000.0,
+     {0.5, 0.75, 0.75, 0, 1},
+     {0.5, 0.75, 0.75, 0, 1},
+     480},
+    {"32-bit, process 1",
+     Buffering::k32,
+     44100.0,
+     {1.0, 0.25, 0.5, 0, 0},
+     {1.0, 0.25, 0.5, 0, 0},
+     512},
+    {"64-bit, bypass on then off",
+     Buffering::k64Separate,
+     44100.0,
+     {1.0, 0.5, 0.5, 1, 0},
+     {1.0, 0.5, 0.5, 0, 0},
+     256},
+    {"64-bit, factor 4 to 16",
+     Buffering::k64Separate,
+     96000.0,
+     {0.5, 0.5, 0.25, 0, 0},
+     {0.5, 0.5, 0.25, 0, 1},
+     512},
+    {"64-bit in place, factor 16 to 4",
+     Buffering::k64InPlace,
+     44100.0,
+     {1.0, 0.5, 1.0, 0, 1},
+     {0.5, 0.5, 0.5, 0, 0},
+     128},
+    {"mono 64-bit", Buffering::kMono64, 44100.0, {0.5, 0.5, 0.5, 0, 0}, {0.5, 0.5, 0.5, 0, 0}, 512},
 };
 
-class BundleOracle : public ::testing::TestWithParam<OracleCase> {};
+class BundleOracle : public ::testing::TestWithParam<OracleCase>
+{};
 
 TEST_P(BundleOracle, SameBitsAsTheOracle)
 {
@@ -76,14 +111,15 @@ TEST_P(BundleOracle, SameBitsAsTheOracle)
         v = static_cast<float>(v);  // what a 32-bit host can hand over
 
   Buffers out;
-  ASSERT_TRUE(host.Run(in, out, c.blockSize,
-                       [&](size_t pos) {
-                         if (pos == 0)
-                           host.Set(c.first);
-                         else if (pos >= n / 2 && pos < n / 2 + c.blockSize)
-                           host.Set(c.second);
-                       },
-                       c.buffering == Buffering::k64InPlace));
+  ASSERT_TRUE(host.Run(
+      in, out, c.blockSize,
+      [&](size_t pos) {
+        if (pos == 0)
+          host.Set(c.first);
+        else if (pos >= n / 2 && pos < n / 2 + c.blockSize)
+          host.Set(c.second);
+      },
+      c.buffering == Buffering::k64InPlace));
 
   chaintest::ReferenceChain ref(c.sampleRate);
   for (size_t pos = 0; pos < n; pos += c.blockSize)
@@ -100,7 +136,8 @@ TEST_P(BundleOracle, SameBitsAsTheOracle)
         l = static_cast<float>(l);
         r = static_cast<float>(r);
       }
-      ASSERT_TRUE(SameBits(out[0][k], l)) << c.name << " left, frame " << k << ": " << out[0][k] << " vs " << l;
+      ASSERT_TRUE(SameBits(out[0][k], l))
+          << c.name << " left, frame " << k << ": " << out[0][k] << " vs " << l;
       if (channels == 2)
       {
         ASSERT_TRUE(SameBits(out[1][k], r)) << c.name << " right, frame " << k;
@@ -122,7 +159,8 @@ TEST(BundleBuffers, InPlaceEqualsSeparate)
     HostedChain host(44100.0, true);
     ASSERT_TRUE(host.ok()) << host.error();
     host.Set({0.5, 0.5, 0.5, 0, 1});
-    ASSERT_TRUE(host.Run(in, place ? inPlace : separate, 300, [](size_t) {}, place));
+    ASSERT_TRUE(host.Run(
+        in, place ? inPlace : separate, 300, [](size_t) {}, place));
   }
   for (int c = 0; c < 2; ++c)
     for (size_t k = 0; k < n; ++k)
@@ -193,7 +231,7 @@ struct ResponseCase
   double freq;
   double process;  // real value
   int factor;
-  double designGain;   // the design's gain and phase (degrees) to three digits; 0: none given
+  double designGain;  // the design's gain and phase (degrees) to three digits; 0: none given
   double designPhase;
 };
 
@@ -203,12 +241,13 @@ void PrintTo(const ResponseCase& c, std::ostream* os)
 }
 
 const ResponseCase kResponses[] = {
-  {1000.0, 0.0, 4, 1.105, 0.4},  {1000.0, 1.0, 4, 1.372, -4.2}, {5000.0, 0.0, 4, 0.894, -4.9},
-  {5000.0, 1.0, 4, 0.0, 0.0},    {1000.0, 0.0, 16, 1.086, -1.4}, {1000.0, 1.0, 16, 1.337, -7.2},
-  {5000.0, 0.0, 16, 0.0, 0.0},   {5000.0, 1.0, 16, 0.0, 0.0},
+    {1000.0, 0.0, 4, 1.105, 0.4}, {1000.0, 1.0, 4, 1.372, -4.2},  {5000.0, 0.0, 4, 0.894, -4.9},
+    {5000.0, 1.0, 4, 0.0, 0.0},   {1000.0, 0.0, 16, 1.086, -1.4}, {1000.0, 1.0, 16, 1.337, -7.2},
+    {5000.0, 0.0, 16, 0.0, 0.0},  {5000.0, 1.0, 16, 0.0, 0.0},
 };
 
-class BundleResponse : public ::testing::TestWithParam<ResponseCase> {};
+class BundleResponse : public ::testing::TestWithParam<ResponseCase>
+{};
 
 TEST_P(BundleResponse, SmallSignalGainAndPhase)
 {
@@ -232,7 +271,8 @@ TEST_P(BundleResponse, SmallSignalGainAndPhase)
   for (int ch = 0; ch < 2; ++ch)
   {
     size_t i = 0;
-    const auto r = testsupport::measureResponse([&](double) { return out[ch][i++]; }, c.freq, sr, how);
+    const auto r =
+        testsupport::measureResponse([&](double) { return out[ch][i++]; }, c.freq, sr, how);
     const auto e = ExpectedResponse(c.freq, sr, c.process, c.factor);
     EXPECT_NEAR(r.magnitude, std::abs(e), 2e-4 * std::abs(e));
     EXPECT_NEAR(r.phaseDeg, std::arg(e) * 180.0 / chaintest::kPi, 0.02);
@@ -259,15 +299,19 @@ struct BurstCase
   bool use64;
 };
 
-void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BurstCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 const BurstCase kBursts[] = {
-  {"NaN 64", kNaN, true},         {"+inf 64", kInf, true},    {"-inf 64", -kInf, true},
-  {"+1e300 64", 1e300, true},     {"-1e300 64", -1e300, true}, {"NaN 32", kNaN, false},
-  {"+inf 32", kInf, false},       {"-inf 32", -kInf, false},
+    {"NaN 64", kNaN, true},     {"+inf 64", kInf, true},     {"-inf 64", -kInf, true},
+    {"+1e300 64", 1e300, true}, {"-1e300 64", -1e300, true}, {"NaN 32", kNaN, false},
+    {"+inf 32", kInf, false},   {"-inf 32", -kInf, false},
 };
 
-class BundleBurst : public ::testing::TestWithParam<BurstCase> {};
+class BundleBurst : public ::testing::TestWithParam<BurstCase>
+{};
 
 TEST_P(BundleBurst, OutputFiniteAgainWithinMilliseconds)
 {
@@ -286,14 +330,16 @@ TEST_P(BundleBurst, OutputFiniteAgainWithinMilliseconds)
     for (int ch = 0; ch < 2; ++ch)
       for (size_t k = settled; k < out[ch].size(); ++k)
         ASSERT_TRUE(std::isfinite(out[ch][k]) && std::fabs(out[ch][k]) < 10.0)
-            << c.name << " factor " << factor << " channel " << ch << " frame " << k << ": " << out[ch][k];
+            << c.name << " factor " << factor << " channel " << ch << " frame " << k << ": "
+            << out[ch][k];
     // Bypass still hands the input back untouched.
     HostedChain bypassed(44100.0, c.use64);
     bypassed.Set({1.0, 0.5, 0.75, 1, factor});
     Buffers through;
     ASSERT_TRUE(bypassed.Run(in, through));
     for (size_t k = 0; k < in[0].size(); ++k)
-      ASSERT_TRUE(SameBits(through[0][k], c.use64 ? in[0][k] : static_cast<double>(static_cast<float>(in[0][k]))));
+      ASSERT_TRUE(SameBits(through[0][k],
+                           c.use64 ? in[0][k] : static_cast<double>(static_cast<float>(in[0][k]))));
   }
 }
 
@@ -313,7 +359,8 @@ double HighBandEnergy(const std::vector<double>& x, size_t from)
   return e;
 }
 
-class BundleRate : public ::testing::TestWithParam<double> {};
+class BundleRate : public ::testing::TestWithParam<double>
+{};
 
 TEST_P(BundleRate, BoundedOutputAtEveryRate)
 {
@@ -329,7 +376,8 @@ TEST_P(BundleRate, BoundedOutputAtEveryRate)
     ASSERT_TRUE(host.Run(in, out));
     for (int ch = 0; ch < 2; ++ch)
       for (size_t k = 0; k < n; ++k)
-        ASSERT_TRUE(std::isfinite(out[ch][k]) && std::fabs(out[ch][k]) < 50.0) << sr << " " << k << " " << out[ch][k];
+        ASSERT_TRUE(std::isfinite(out[ch][k]) && std::fabs(out[ch][k]) < 50.0)
+            << sr << " " << k << " " << out[ch][k];
   }
 }
 

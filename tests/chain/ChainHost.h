@@ -17,9 +17,9 @@ constexpr double kPi = 3.141592653589793;
 // Normalised host values that map to exact real values in every parameter.
 struct HostParams
 {
-  double process = 0.0;     // normalised: 0, 0.5 (real 0.25) or 1
-  double output = 0.5;      // normalised: 0.5 is 0 dB, 0.25 -6 dB, 0.75 +6 dB
-  double deEsser = 0.0;     // normalised: real = 60 x this
+  double process = 0.0;  // normalised: 0, 0.5 (real 0.25) or 1
+  double output = 0.5;   // normalised: 0.5 is 0 dB, 0.25 -6 dB, 0.75 +6 dB
+  double deEsser = 0.0;  // normalised: real = 60 x this
   double bypass = 0.0;
   double oversample = 0.0;
 };
@@ -158,7 +158,8 @@ inline std::vector<double> Voice(size_t n, double sampleRate, double level, unsi
   // Fourth-order high-pass at 5 kHz (two identical second-order sections).
   const double w = std::tan(kPi * std::min(5000.0 / sampleRate, 0.45));
   const double q = 0.7071, norm = 1.0 / (1.0 + w / q + w * w);
-  const double b0 = norm, b1 = -2.0 * norm, a1 = 2.0 * (w * w - 1.0) * norm, a2 = (1.0 - w / q + w * w) * norm;
+  const double b0 = norm, b1 = -2.0 * norm, a1 = 2.0 * (w * w - 1.0) * norm,
+               a2 = (1.0 - w / q + w * w) * norm;
   double s[2][4] = {};
   for (size_t i = 0; i < n; ++i)
   {

@@ -44,11 +44,11 @@ struct DremolinInspector
   // Every double the chain carries from frame to frame, other than the oversampling stages.
   static std::vector<double> Histories(const Dremolin& d)
   {
-    std::vector<double> v = {d.mDeEsserGain, d.mBand350Gain, d.mBand2750Gain, d.mMeter.level,
-                             d.mTrebleSmoother.z, d.mBassSmoother.z};
-    for (const Biquad* b : {&d.mDeEsserDetector, &d.mDeEsserShelfL, &d.mDeEsserShelfR,
-                            &d.mBand350Detector, &d.mBand2750Detector, &d.mPeak350L, &d.mPeak350R,
-                            &d.mPeak2750L, &d.mPeak2750R})
+    std::vector<double> v = {d.mDeEsserGain, d.mBand350Gain,      d.mBand2750Gain,
+                             d.mMeter.level, d.mTrebleSmoother.z, d.mBassSmoother.z};
+    for (const Biquad* b :
+         {&d.mDeEsserDetector, &d.mDeEsserShelfL, &d.mDeEsserShelfR, &d.mBand350Detector,
+          &d.mBand2750Detector, &d.mPeak350L, &d.mPeak350R, &d.mPeak2750L, &d.mPeak2750R})
     {
       v.push_back(b->z1);
       v.push_back(b->z2);
@@ -90,7 +90,8 @@ public:
 // A plug-in instance set up as a host sets it up: parameters restored, rate stored, reset.
 struct Instance
 {
-  explicit Instance(double sampleRate = 44100.0) : plug(std::make_unique<Dremolin>(IPlugInstanceInfo()))
+  explicit Instance(double sampleRate = 44100.0)
+    : plug(std::make_unique<Dremolin>(IPlugInstanceInfo()))
   {
     plug->RestorePreset(0);
     DremolinInspector::SetSampleRate(*plug, sampleRate);
@@ -113,15 +114,16 @@ struct Instance
   }
 
   // Runs the whole of in (both channels) through the chain in blocks of blockSize.
-  void Run(const std::vector<double>& inL, const std::vector<double>& inR, std::vector<double>& outL,
-           std::vector<double>& outR, int blockSize = 512)
+  void Run(const std::vector<double>& inL, const std::vector<double>& inR,
+           std::vector<double>& outL, std::vector<double>& outR, int blockSize = 512)
   {
     outL.assign(inL.size(), 0.0);
     outR.assign(inR.size(), 0.0);
     for (size_t pos = 0; pos < inL.size(); pos += blockSize)
     {
       const int n = static_cast<int>(std::min<size_t>(blockSize, inL.size() - pos));
-      double* in[2] = {const_cast<double*>(inL.data() + pos), const_cast<double*>(inR.data() + pos)};
+      double* in[2] = {const_cast<double*>(inL.data() + pos),
+                       const_cast<double*>(inR.data() + pos)};
       double* out[2] = {outL.data() + pos, outR.data() + pos};
       plug->ProcessDoubleReplacing(in, out, n);
     }
@@ -176,7 +178,8 @@ TEST(ChainMeter, SteppedOncePerFrameAndHandedToTheEditor)
     double o[2];
     double* out[2] = {&o[0], &o[1]};
     inst.plug->ProcessDoubleReplacing(inp, out, 1);
-    expected.push_back(meter.Process((1.0 - DremolinInspector::DeEsserGain(*inst.plug)) * 1.5, 44100.0));
+    expected.push_back(
+        meter.Process((1.0 - DremolinInspector::DeEsserGain(*inst.plug)) * 1.5, 44100.0));
   }
   ASSERT_EQ(editor->values.size(), in.size());
   EXPECT_EQ(editor->lastIdx, DremolinInspector::MeterIdx(*inst.plug));
@@ -236,7 +239,11 @@ TEST(ChainBypass, BandsAndMeterMoveAsWithoutBypass)
 // them) process, 1 bypasses.
 TEST(ChainBypass, FractionalValuesProcess)
 {
-  struct Case { double value; bool on; };
+  struct Case
+  {
+    double value;
+    bool on;
+  };
   for (const Case c : {Case{0.0, false}, Case{0.5, false}, Case{0.999, false}, Case{1.0, true}})
   {
     Instance inst;
@@ -265,7 +272,8 @@ TEST(ChainBlock, NoFramesSetsUpButWritesNothing)
   }
   WDL_BesselFilterCoeffs expected;
   expected.Calc(0.2 / 16.0);
-  for (const WDL_BesselFilterCoeffs* set : {&DremolinInspector::BesselL(*inst.plug), &DremolinInspector::BesselR(*inst.plug)})
+  for (const WDL_BesselFilterCoeffs* set :
+       {&DremolinInspector::BesselL(*inst.plug), &DremolinInspector::BesselR(*inst.plug)})
   {
     EXPECT_EQ(set->mGain, expected.mGain);
     for (int k = 0; k < kBesselOrder; ++k)
@@ -317,19 +325,23 @@ struct OracleCase
   int blockSize;
 };
 
-void PrintTo(const OracleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OracleCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 const OracleCase kOracleCases[] = {
-  {"defaults", 44100.0, {}, {}, 512},
-  {"process 1, 16x", 44100.0, {1.0, 0.0, 0.0, 0.0, 1.0}, {1.0, 0.0, 0.0, 0.0, 1.0}, 333},
-  {"de-esser and output", 48000.0, {0.3, -6.0, 45.0, 0.0, 0.0}, {0.3, 7.5, 45.0, 0.0, 0.0}, 64},
-  {"bypass on then off", 44100.0, {0.6, 3.0, 30.0, 1.0, 0.0}, {0.6, 3.0, 30.0, 0.0, 0.0}, 256},
-  {"factor switch 4 to 16", 96000.0, {0.5, 0.0, 20.0, 0.0, 0.0}, {0.5, 0.0, 20.0, 0.0, 1.0}, 512},
-  {"factor switch 16 to 4", 44100.0, {0.9, 0.0, 60.0, 0.0, 1.0}, {0.2, 0.0, 10.0, 0.0, 0.0}, 100},
-  {"low rate 22.05k", 22050.0, {0.5, 0.0, 40.0, 0.0, 0.0}, {0.5, 0.0, 40.0, 0.0, 0.0}, 512},
+    {"defaults", 44100.0, {}, {}, 512},
+    {"process 1, 16x", 44100.0, {1.0, 0.0, 0.0, 0.0, 1.0}, {1.0, 0.0, 0.0, 0.0, 1.0}, 333},
+    {"de-esser and output", 48000.0, {0.3, -6.0, 45.0, 0.0, 0.0}, {0.3, 7.5, 45.0, 0.0, 0.0}, 64},
+    {"bypass on then off", 44100.0, {0.6, 3.0, 30.0, 1.0, 0.0}, {0.6, 3.0, 30.0, 0.0, 0.0}, 256},
+    {"factor switch 4 to 16", 96000.0, {0.5, 0.0, 20.0, 0.0, 0.0}, {0.5, 0.0, 20.0, 0.0, 1.0}, 512},
+    {"factor switch 16 to 4", 44100.0, {0.9, 0.0, 60.0, 0.0, 1.0}, {0.2, 0.0, 10.0, 0.0, 0.0}, 100},
+    {"low rate 22.05k", 22050.0, {0.5, 0.0, 40.0, 0.0, 0.0}, {0.5, 0.0, 40.0, 0.0, 0.0}, 512},
 };
 
-class ChainOracle : public ::testing::TestWithParam<OracleCase> {};
+class ChainOracle : public ::testing::TestWithParam<OracleCase>
+{};
 
 TEST_P(ChainOracle, RealChainGivesTheOraclesBits)
 {
@@ -362,7 +374,8 @@ TEST_P(ChainOracle, RealChainGivesTheOraclesBits)
       ref.Frame(inL[pos + k], inR[pos + k], rl, rr);
       if (!lowRate)
       {
-        ASSERT_TRUE(SameBits(out[0][pos + k], rl)) << c.name << " frame " << pos + k << ": " << out[0][pos + k] << " vs " << rl;
+        ASSERT_TRUE(SameBits(out[0][pos + k], rl))
+            << c.name << " frame " << pos + k << ": " << out[0][pos + k] << " vs " << rl;
         ASSERT_TRUE(SameBits(out[1][pos + k], rr)) << c.name << " frame " << pos + k;
       }
     }
@@ -393,15 +406,20 @@ struct BurstCase
   double value;
 };
 
-void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BurstCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 const BurstCase kBursts[] = {
-  {"NaN", kNaN}, {"+inf", kInf}, {"-inf", -kInf}, {"+1e300", 1e300}, {"-1e300", -1e300},
-  {"-largest double", -std::numeric_limits<double>::max()},
-  {"alternating", 0.0},  // NaN, +inf, -1e300, ... in turn
+    {"NaN", kNaN},        {"+inf", kInf},
+    {"-inf", -kInf},      {"+1e300", 1e300},
+    {"-1e300", -1e300},   {"-largest double", -std::numeric_limits<double>::max()},
+    {"alternating", 0.0},  // NaN, +inf, -1e300, ... in turn
 };
 
-class ChainGuard : public ::testing::TestWithParam<BurstCase> {};
+class ChainGuard : public ::testing::TestWithParam<BurstCase>
+{};
 
 double BurstSample(const BurstCase& c, int i)
 {
@@ -450,12 +468,19 @@ TEST_P(ChainGuard, HistoriesStayFiniteAndBandsActAgainAsFresh)
     double minG = 1.0, energyHit = 0.0, energyFresh = 0.0;
     for (size_t pos = 0; pos < voice.size(); pos += 256)
     {
-      std::vector<double> chunk(voice.begin() + pos, voice.begin() + std::min(voice.size(), pos + 256));
+      std::vector<double> chunk(voice.begin() + pos,
+                                voice.begin() + std::min(voice.size(), pos + 256));
       hit.Run(chunk, chunk, outL, outR);
       fresh.Run(chunk, chunk, fL, fR);
-      ASSERT_EQ(DremolinInspector::DeEsserGain(*hit.plug), DremolinInspector::DeEsserGain(*fresh.plug)) << c.name;
-      ASSERT_EQ(DremolinInspector::Band350Gain(*hit.plug), DremolinInspector::Band350Gain(*fresh.plug)) << c.name;
-      ASSERT_EQ(DremolinInspector::Band2750Gain(*hit.plug), DremolinInspector::Band2750Gain(*fresh.plug)) << c.name;
+      ASSERT_EQ(DremolinInspector::DeEsserGain(*hit.plug),
+                DremolinInspector::DeEsserGain(*fresh.plug))
+          << c.name;
+      ASSERT_EQ(DremolinInspector::Band350Gain(*hit.plug),
+                DremolinInspector::Band350Gain(*fresh.plug))
+          << c.name;
+      ASSERT_EQ(DremolinInspector::Band2750Gain(*hit.plug),
+                DremolinInspector::Band2750Gain(*fresh.plug))
+          << c.name;
       minG = std::min(minG, DremolinInspector::DeEsserGain(*hit.plug));
       for (size_t i = 0; i < outL.size(); ++i)
       {

@@ -46,32 +46,35 @@ struct TransitionCase
   double rate;
   double oversample;  // at the start
   double value;
-  bool plainBits;     // the plain chain's bits throughout, in place of the level bound
+  bool plainBits;  // the plain chain's bits throughout, in place of the level bound
 };
 
-void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TransitionCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 // The guard's level for a single input sample (+100 dBFS) and the largest double below it.
 const double kBelowGuard = std::nextafter(1e5, 0.0);
 
 const TransitionCase kCases[] = {
-  {"bypass off 44.1k", Transition::kBypassOff, 44100.0, 0, 0, false},
-  {"bypass off 192k", Transition::kBypassOff, 192000.0, 0, 0, false},
-  {"bypass off 16x 96k", Transition::kBypassOff, 96000.0, 1, 0, false},
-  {"rate 48k to 192k", Transition::kRate, 48000.0, 0, 192000.0, false},
-  {"rate 44.1k to 176.4k", Transition::kRate, 44100.0, 0, 176400.0, false},
-  {"rate 8k to 48k", Transition::kRate, 8000.0, 0, 48000.0, false},
-  {"rate 192k to 44.1k 16x", Transition::kRate, 192000.0, 1, 44100.0, false},
-  {"rate 48k to 48k", Transition::kRate, 48000.0, 0, 48000.0, true},
-  {"factor 4 to 16 44.1k", Transition::kFactor, 44100.0, 0, 1, false},
-  {"factor 4 to 16 96k", Transition::kFactor, 96000.0, 0, 1, false},
-  {"factor 16 to 4 44.1k", Transition::kFactor, 44100.0, 1, 0, false},
-  {"factor 16 to 4 96k", Transition::kFactor, 96000.0, 1, 0, false},
-  {"sample 1e6", Transition::kSample, 44100.0, 0, 1e6, false},
-  {"sample 1e10", Transition::kSample, 44100.0, 0, 1e10, false},
-  {"sample -1e20 16x", Transition::kSample, 44100.0, 1, -1e20, false},
-  {"sample 1e30", Transition::kSample, 44100.0, 0, 1e30, false},
-  {"sample below the guard", Transition::kSample, 44100.0, 0, kBelowGuard, true},
+    {"bypass off 44.1k", Transition::kBypassOff, 44100.0, 0, 0, false},
+    {"bypass off 192k", Transition::kBypassOff, 192000.0, 0, 0, false},
+    {"bypass off 16x 96k", Transition::kBypassOff, 96000.0, 1, 0, false},
+    {"rate 48k to 192k", Transition::kRate, 48000.0, 0, 192000.0, false},
+    {"rate 44.1k to 176.4k", Transition::kRate, 44100.0, 0, 176400.0, false},
+    {"rate 8k to 48k", Transition::kRate, 8000.0, 0, 48000.0, false},
+    {"rate 192k to 44.1k 16x", Transition::kRate, 192000.0, 1, 44100.0, false},
+    {"rate 48k to 48k", Transition::kRate, 48000.0, 0, 48000.0, true},
+    {"factor 4 to 16 44.1k", Transition::kFactor, 44100.0, 0, 1, false},
+    {"factor 4 to 16 96k", Transition::kFactor, 96000.0, 0, 1, false},
+    {"factor 16 to 4 44.1k", Transition::kFactor, 44100.0, 1, 0, false},
+    {"factor 16 to 4 96k", Transition::kFactor, 96000.0, 1, 0, false},
+    {"sample 1e6", Transition::kSample, 44100.0, 0, 1e6, false},
+    {"sample 1e10", Transition::kSample, 44100.0, 0, 1e10, false},
+    {"sample -1e20 16x", Transition::kSample, 44100.0, 1, -1e20, false},
+    {"sample 1e30", Transition::kSample, 44100.0, 0, 1e30, false},
+    {"sample below the guard", Transition::kSample, 44100.0, 0, kBelowGuard, true},
 };
 
 Buffers Noise(size_t n, unsigned seed)
@@ -149,7 +152,8 @@ void ExpectPlainBits(const Buffers& in, const Buffers& out, double rate, const H
   }
 }
 
-class ChainTransition : public ::testing::TestWithParam<TransitionCase> {};
+class ChainTransition : public ::testing::TestWithParam<TransitionCase>
+{};
 
 TEST_P(ChainTransition, OutputWithinTheLevelWithoutIt)
 {
@@ -158,11 +162,11 @@ TEST_P(ChainTransition, OutputWithinTheLevelWithoutIt)
   HostedChain host(c.rate, true, 2, kBlock);
   ASSERT_TRUE(host.ok()) << host.error();
 
-  Buffers out, expected;       // after the transition: this instance, and the same without it
+  Buffers out, expected;  // after the transition: this instance, and the same without it
   size_t firstDifference = SIZE_MAX;  // where out leaves the bits it must have
   size_t silentFrom = SIZE_MAX;       // bounded on its own from here, when set
-  size_t from = 0;             // where the bound starts
-  double rate = c.rate;        // after the transition
+  size_t from = 0;                    // where the bound starts
+  double rate = c.rate;               // after the transition
   switch (c.kind)
   {
     case Transition::kBypassOff:
@@ -200,8 +204,10 @@ TEST_P(ChainTransition, OutputWithinTheLevelWithoutIt)
       // up at the new rate that has been idle (its tone controls settled, as here). Bounded
       // over all of it and over the silence alone.
       Buffers before;
-      ASSERT_TRUE(host.Run(Noise(Frames(0.5, c.rate), 2), before, kBlock,
-                           [&](size_t pos) { if (pos == 0) host.Set(start); }));
+      ASSERT_TRUE(host.Run(Noise(Frames(0.5, c.rate), 2), before, kBlock, [&](size_t pos) {
+        if (pos == 0)
+          host.Set(start);
+      }));
       rate = c.value;
       ASSERT_TRUE(host.Restart(rate));
       const size_t idle = Frames(0.5, rate);

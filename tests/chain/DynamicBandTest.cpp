@@ -70,9 +70,13 @@ struct RateCase
   int samplesFromHalfToOne;
 };
 
-void PrintTo(const RateCase& c, std::ostream* os) { *os << "band " << c.band; }
+void PrintTo(const RateCase& c, std::ostream* os)
+{
+  *os << "band " << c.band;
+}
 
-class BandRates : public ::testing::TestWithParam<RateCase> {};
+class BandRates : public ::testing::TestWithParam<RateCase>
+{};
 
 TEST_P(BandRates, AttackAndReleaseAt44k1)
 {
@@ -94,10 +98,11 @@ TEST_P(BandRates, AttackAndReleaseAt44k1)
   EXPECT_EQ(n, c.samplesFromHalfToOne);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, BandRates,
-                         ::testing::Values(RateCase{kDeEsserBand, 0.9775794252591526, 1.0004536175925862, 1529},
-                                           RateCase{kBand350, 0.9775794252591526, 1.00022678308101, 3057},
-                                           RateCase{kBand2750, 0.9775794252591526, 1.00022678308101, 3057}));
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BandRates,
+    ::testing::Values(RateCase{kDeEsserBand, 0.9775794252591526, 1.0004536175925862, 1529},
+                      RateCase{kBand350, 0.9775794252591526, 1.00022678308101, 3057},
+                      RateCase{kBand2750, 0.9775794252591526, 1.00022678308101, 3057}));
 
 TEST(BandRates, AttackFromOneToAnEighthIn92Samples)
 {
@@ -137,7 +142,8 @@ void PrintTo(const ThresholdCase& c, std::ostream* os)
   *os << "band " << c.band << ", De-Esser " << c.deEsser << ", Process " << c.process;
 }
 
-class BandThreshold : public ::testing::TestWithParam<ThresholdCase> {};
+class BandThreshold : public ::testing::TestWithParam<ThresholdCase>
+{};
 
 TEST_P(BandThreshold, FollowsItsControl)
 {
@@ -149,12 +155,13 @@ TEST_P(BandThreshold, FollowsItsControl)
 
 INSTANTIATE_TEST_SUITE_P(
     Controls, BandThreshold,
-    ::testing::Values(ThresholdCase{kDeEsserBand, 0.0, 1.0, 1.0, 0.0},
-                      ThresholdCase{kDeEsserBand, 60.0, 0.0, std::exp2(-15.0), 2e-8 * std::exp2(-15.0)},
-                      ThresholdCase{kDeEsserBand, 30.0, 0.0, std::exp2(-7.5), 2e-8 * std::exp2(-7.5)},
-                      ThresholdCase{kBand350, 60.0, 0.0, 1.0, 0.0},
-                      ThresholdCase{kBand350, 0.0, 1.0, std::exp2(-8.75), 2e-8 * std::exp2(-8.75)},
-                      ThresholdCase{kBand2750, 0.0, 0.25, std::exp2(-8.75 / 4), 2e-8}));
+    ::testing::Values(
+        ThresholdCase{kDeEsserBand, 0.0, 1.0, 1.0, 0.0},
+        ThresholdCase{kDeEsserBand, 60.0, 0.0, std::exp2(-15.0), 2e-8 * std::exp2(-15.0)},
+        ThresholdCase{kDeEsserBand, 30.0, 0.0, std::exp2(-7.5), 2e-8 * std::exp2(-7.5)},
+        ThresholdCase{kBand350, 60.0, 0.0, 1.0, 0.0},
+        ThresholdCase{kBand350, 0.0, 1.0, std::exp2(-8.75), 2e-8 * std::exp2(-8.75)},
+        ThresholdCase{kBand2750, 0.0, 0.25, std::exp2(-8.75 / 4), 2e-8}));
 
 TEST(BandThreshold, ProductsInTheStatedOrder)
 {
@@ -183,14 +190,19 @@ TEST(BandGainComputer, FourToOneWithAHardKnee)
   // From G = 1, one frame at 16 x threshold falls by the attack factor only.
   Bands s;
   DynamicBand band = s.View(kDeEsserBand, 44100.0, 30.0, 0.0);
-  const double g = DynamicBand::TargetGain(16.0 * band.Threshold(), band.Threshold(), band.ThresholdLevel());
+  const double g =
+      DynamicBand::TargetGain(16.0 * band.Threshold(), band.Threshold(), band.ThresholdLevel());
   EXPECT_EQ(DynamicBand::Ballistics(1.0, g, band.Attack(), band.Release()), 0.9775794252591526);
 }
 
 TEST(BandLevel, FollowsPositiveExcursionsWithoutMemory)
 {
   const double w = std::exp(-62.83185307 / 44100.0);
-  struct Case { double x; double e; };
+  struct Case
+  {
+    double x;
+    double e;
+  };
   for (const Case c : {Case{0.5, 0.5}, Case{0.0015, 0.0015}, Case{0.0, 0.0}})
     EXPECT_EQ(DynamicBand::Level(c.x, w), c.e) << c.x;
   // Below 1 - w the level is sqrt(t + w t), t = (1 - w) x.
@@ -204,11 +216,11 @@ TEST(BandLevel, FollowsPositiveExcursionsWithoutMemory)
 TEST(BandBallistics, EdgeCases)
 {
   const double att = 0.9, rel = 0.99;
-  EXPECT_EQ(DynamicBand::Ballistics(1.0, 0.95, att, rel), 0.95);   // reaches a near target
-  EXPECT_EQ(DynamicBand::Ballistics(1.0, 0.1, att, rel), 0.9);     // limited by the attack
+  EXPECT_EQ(DynamicBand::Ballistics(1.0, 0.95, att, rel), 0.95);  // reaches a near target
+  EXPECT_EQ(DynamicBand::Ballistics(1.0, 0.1, att, rel), 0.9);    // limited by the attack
   EXPECT_EQ(DynamicBand::Ballistics(0.5, 1.0, att, rel), 0.5 / rel);
-  EXPECT_EQ(DynamicBand::Ballistics(0.999, 1.0, att, rel), 1.0);   // stops at the target
-  EXPECT_EQ(DynamicBand::Ballistics(kNaN, 0.7, att, rel), 0.7);    // a NaN state takes g
+  EXPECT_EQ(DynamicBand::Ballistics(0.999, 1.0, att, rel), 1.0);  // stops at the target
+  EXPECT_EQ(DynamicBand::Ballistics(kNaN, 0.7, att, rel), 0.7);   // a NaN state takes g
   EXPECT_TRUE(std::isnan(DynamicBand::Ballistics(0.7, kNaN, att, rel)));
 }
 
@@ -224,9 +236,13 @@ struct SteadyCase
   double hi[kNumDynamicBands];
 };
 
-void PrintTo(const SteadyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SteadyCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
-class BandSteadyState : public ::testing::TestWithParam<SteadyCase> {};
+class BandSteadyState : public ::testing::TestWithParam<SteadyCase>
+{};
 
 TEST_P(BandSteadyState, HoldsTheGainRange)
 {
@@ -252,8 +268,9 @@ TEST_P(BandSteadyState, HoldsTheGainRange)
 
 INSTANTIATE_TEST_SUITE_P(
     Sines, BandSteadyState,
-    ::testing::Values(SteadyCase{"10k de-esser 30", 10000.0, 30.0, 0.0, {0.19, 1.0, 1.0}, {0.20, 1.0, 1.0}},
-                      SteadyCase{"1k process 1", 1000.0, 0.0, 1.0, {1.0, 0.11, 0.11}, {1.0, 0.13, 0.13}}));
+    ::testing::Values(
+        SteadyCase{"10k de-esser 30", 10000.0, 30.0, 0.0, {0.19, 1.0, 1.0}, {0.20, 1.0, 1.0}},
+        SteadyCase{"1k process 1", 1000.0, 0.0, 1.0, {1.0, 0.11, 0.11}, {1.0, 0.13, 0.13}}));
 
 TEST(BandPathFilters, GainIsTwentyFourDecibelsTimesGMinusOne)
 {
@@ -277,11 +294,18 @@ TEST(BandPathFilters, GainIsTwentyFourDecibelsTimesGMinusOne)
 
 TEST(BandRows, TheTable)
 {
-  struct Row { int dType; double dFreq, dQ; int fType; double fFreq, fQ; double rel; };
+  struct Row
+  {
+    int dType;
+    double dFreq, dQ;
+    int fType;
+    double fFreq, fQ;
+    double rel;
+  };
   const Row expected[kNumDynamicBands] = {
-    {kHighpass, 15000.0, 1.0, kHighShelf, 16000.0, 1.0, 0.05},
-    {kBandpass, 350.0, 2.0, kPeak, 350.0, 3.0, 0.1},
-    {kBandpass, 2750.0, 2.0, kPeak, 2750.0, 3.0, 0.1},
+      {kHighpass, 15000.0, 1.0, kHighShelf, 16000.0, 1.0, 0.05},
+      {kBandpass, 350.0, 2.0, kPeak, 350.0, 3.0, 0.1},
+      {kBandpass, 2750.0, 2.0, kPeak, 2750.0, 3.0, 0.1},
   };
   for (int i = 0; i < kNumDynamicBands; ++i)
   {
@@ -302,7 +326,8 @@ TEST(BandRows, TheTable)
 TEST(BandSilence, DcGivesNoLastingReduction)
 {
   Bands s;
-  s.Run(44100.0, 60.0, 1.0, 44100, [](long) { return 0.5; }, [](const Bands&) {});
+  s.Run(
+      44100.0, 60.0, 1.0, 44100, [](long) { return 0.5; }, [](const Bands&) {});
   for (double g : s.gain)
     EXPECT_EQ(g, 1.0);
 }
@@ -323,7 +348,8 @@ TEST(BandLowRates, FrequenciesHeldBelowHalfTheRate)
   EXPECT_EQ(DynamicBand::NormalisedFreq(2750.0, 8000.0), 2750.0 / 8000.0);
 }
 
-class BandLowRate : public ::testing::TestWithParam<double> {};
+class BandLowRate : public ::testing::TestWithParam<double>
+{};
 
 TEST_P(BandLowRate, StableFiltersAndTheDeEsserStillActs)
 {

@@ -31,7 +31,8 @@ struct Channel
   BesselFilterState up, down;
 };
 
-class TapeColorAtFactor : public ::testing::TestWithParam<int> {};
+class TapeColorAtFactor : public ::testing::TestWithParam<int>
+{};
 
 TEST_P(TapeColorAtFactor, SilenceGivesPositiveZeroEverywhere)
 {
@@ -50,7 +51,11 @@ TEST_P(TapeColorAtFactor, SilenceGivesPositiveZeroEverywhere)
 
 TEST_P(TapeColorAtFactor, ConstantSettlesOnTheCurveWithReversedSign)
 {
-  struct Case { double in; double approx; };
+  struct Case
+  {
+    double in;
+    double approx;
+  };
   for (const Case c : {Case{1.0, -0.128766}, Case{-1.0, 0.128766}, Case{0.1, -0.0169846},
                        Case{10.0, -0.375185}, Case{-3.0, 0.250666}})
   {
@@ -69,8 +74,8 @@ TEST_P(TapeColorAtFactor, SmallSineComesOutAtTheCurvesSlopeInverted)
   Channel ch(GetParam());
   testsupport::SineMeasure how;
   how.amplitude = 1e-4;
-  const auto r = testsupport::measureResponse([&](double x) { return ch.Process(x); }, 1000.0,
-                                              44100.0, how);
+  const auto r =
+      testsupport::measureResponse([&](double x) { return ch.Process(x); }, 1000.0, 44100.0, how);
   EXPECT_NEAR(r.magnitude, 0.172, 0.0015);
   // Small signals pass linearly: the curve's slope with the sign reversed, through both
   // stages at the raised rate.
@@ -87,8 +92,9 @@ TEST_P(TapeColorAtFactor, SmallSineComesOutAtTheCurvesSlopeInverted)
 
 TEST_P(TapeColorAtFactor, NonFiniteInputLeavesEverythingFinite)
 {
-  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity(), 1e300, -1e300})
+  for (double bad :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), 1e300, -1e300})
   {
     Channel ch(GetParam());
     for (int n = 0; n < 100; ++n)
@@ -128,7 +134,12 @@ INSTANTIATE_TEST_SUITE_P(Factors, TapeColorAtFactor, ::testing::Values(4, 16));
 // A unit impulse reaches the output in its own frame through sub-sample 0.
 TEST(TapeColorStage, ImpulseInItsOwnFrame)
 {
-  struct Case { int factor; double expected; double tolerance; };
+  struct Case
+  {
+    int factor;
+    double expected;
+    double tolerance;
+  };
   for (const Case c : {Case{4, -1.72e-06, 0.01e-06}, Case{16, -2.2e-16, 0.1e-16}})
   {
     Channel ch(c.factor);
@@ -175,7 +186,11 @@ TEST(TapeColorStage, FactorSwitchKeepsHistories)
 // decays.
 TEST(TapeColorStage, RunOfNonFiniteInputCanLeaveSingleRange)
 {
-  struct Case { int factor; bool withinAfterRun; };
+  struct Case
+  {
+    int factor;
+    bool withinAfterRun;
+  };
   for (const Case c : {Case{4, true}, Case{16, false}})
   {
     Channel ch(c.factor);

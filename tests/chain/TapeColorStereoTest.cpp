@@ -25,19 +25,23 @@ struct StereoCase
   double special;  // 0: none; else every 37th left sample and a run of 20 right samples
 };
 
-void PrintTo(const StereoCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StereoCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const StereoCase kCases[] = {
-  {"4x audio", 4, 0.0},       {"16x audio", 16, 0.0},   {"2x audio (frame by frame)", 2, 0.0},
-  {"4x NaN", 4, kNaN},        {"16x NaN", 16, kNaN},    {"4x +inf", 4, kInf},
-  {"16x -inf", 16, -kInf},    {"4x 1e300", 4, 1e300},   {"16x -1e300", 16, -1e300},
-  {"16x 1e30", 16, 1e30},
+    {"4x audio", 4, 0.0},    {"16x audio", 16, 0.0}, {"2x audio (frame by frame)", 2, 0.0},
+    {"4x NaN", 4, kNaN},     {"16x NaN", 16, kNaN},  {"4x +inf", 4, kInf},
+    {"16x -inf", 16, -kInf}, {"4x 1e300", 4, 1e300}, {"16x -1e300", 16, -1e300},
+    {"16x 1e30", 16, 1e30},
 };
 
-class TapeColorStereo : public ::testing::TestWithParam<StereoCase> {};
+class TapeColorStereo : public ::testing::TestWithParam<StereoCase>
+{};
 
 TEST_P(TapeColorStereo, SameBitsAsOneChannelAtATime)
 {
@@ -64,8 +68,8 @@ TEST_P(TapeColorStereo, SameBitsAsOneChannelAtATime)
     }
   }
 
-  BesselFilterState up[2], down[2];        // one channel at a time
-  BesselFilterState sUp[2], sDown[2];      // side by side
+  BesselFilterState up[2], down[2];    // one channel at a time
+  BesselFilterState sUp[2], sDown[2];  // side by side
   std::vector<double> out[2] = {std::vector<double>(n), std::vector<double>(n)};
   const int runs[] = {1, 2, 3, 5, 64, 17, 4, 100, 31};
   size_t pos = 0;
@@ -77,17 +81,21 @@ TEST_P(TapeColorStereo, SameBitsAsOneChannelAtATime)
     for (int k = 0; k < len; ++k)
       for (int ch = 0; ch < 2; ++ch)
       {
-        const double expected = TapeColorStage::Process(in[ch][pos + k], c.factor, set, up[ch], down[ch]);
+        const double expected =
+            TapeColorStage::Process(in[ch][pos + k], c.factor, set, up[ch], down[ch]);
         if (!up[ch].WithinSingleRange())
           up[ch].Reset();
         ASSERT_TRUE(SameBits(out[ch][pos + k], expected))
-            << c.name << " channel " << ch << " frame " << pos + k << ": " << out[ch][pos + k] << " vs " << expected;
+            << c.name << " channel " << ch << " frame " << pos + k << ": " << out[ch][pos + k]
+            << " vs " << expected;
       }
     for (int ch = 0; ch < 2; ++ch)
       for (int h = 0; h < kBesselHistory; ++h)
       {
-        ASSERT_TRUE(SameBits(sUp[ch].mHist[h], up[ch].mHist[h])) << c.name << " up " << ch << " h" << h << " after " << pos + len;
-        ASSERT_TRUE(SameBits(sDown[ch].mHist[h], down[ch].mHist[h])) << c.name << " down " << ch << " h" << h;
+        ASSERT_TRUE(SameBits(sUp[ch].mHist[h], up[ch].mHist[h]))
+            << c.name << " up " << ch << " h" << h << " after " << pos + len;
+        ASSERT_TRUE(SameBits(sDown[ch].mHist[h], down[ch].mHist[h]))
+            << c.name << " down " << ch << " h" << h;
       }
     pos += len;
   }
@@ -109,18 +117,21 @@ TEST(TapeColorStereoHuge, OverflowingSubSamplesAsOneChannelAtATime)
     }
     const double in[2][4] = {{0.1, 0.2, -0.3, 0.0}, {0.0, 1e308, -0.5, 0.25}};
     double out[2][4];
-    TapeColorStage::ProcessStereo(in[0], in[1], out[0], out[1], 4, factor, set, sUp[0], sDown[0], sUp[1], sDown[1]);
+    TapeColorStage::ProcessStereo(in[0], in[1], out[0], out[1], 4, factor, set, sUp[0], sDown[0],
+                                  sUp[1], sDown[1]);
     for (int k = 0; k < 4; ++k)
       for (int ch = 0; ch < 2; ++ch)
       {
         const double expected = TapeColorStage::Process(in[ch][k], factor, set, up[ch], down[ch]);
         if (!up[ch].WithinSingleRange())
           up[ch].Reset();
-        ASSERT_TRUE(SameBits(out[ch][k], expected)) << factor << "x channel " << ch << " frame " << k;
+        ASSERT_TRUE(SameBits(out[ch][k], expected))
+            << factor << "x channel " << ch << " frame " << k;
       }
     for (int ch = 0; ch < 2; ++ch)
       for (int h = 0; h < kBesselHistory; ++h)
-        ASSERT_TRUE(SameBits(sDown[ch].mHist[h], down[ch].mHist[h])) << factor << "x down " << ch << " h" << h;
+        ASSERT_TRUE(SameBits(sDown[ch].mHist[h], down[ch].mHist[h]))
+            << factor << "x down " << ch << " h" << h;
   }
 }
 
@@ -137,8 +148,10 @@ TEST(TapeColorStereoInPlace, SameAsSeparateBuffers)
   }
   std::vector<double> ol(300), orr(300);
   BesselFilterState a[4], b[4];
-  TapeColorStage::ProcessStereo(l.data(), r.data(), ol.data(), orr.data(), 300, 16, set, a[0], a[1], a[2], a[3]);
-  TapeColorStage::ProcessStereo(l.data(), r.data(), l.data(), r.data(), 300, 16, set, b[0], b[1], b[2], b[3]);
+  TapeColorStage::ProcessStereo(l.data(), r.data(), ol.data(), orr.data(), 300, 16, set, a[0], a[1],
+                                a[2], a[3]);
+  TapeColorStage::ProcessStereo(l.data(), r.data(), l.data(), r.data(), 300, 16, set, b[0], b[1],
+                                b[2], b[3]);
   for (size_t k = 0; k < l.size(); ++k)
   {
     ASSERT_TRUE(SameBits(l[k], ol[k])) << k;

@@ -12,7 +12,8 @@ TEST(BlendOver, MatchesExactRoundingForEveryChannelValueAndAlpha)
   int mismatches = 0;
   for (std::uint32_t a = 0; a < 256; ++a)
     for (std::uint32_t s = 0; s < 256; ++s)
-      for (std::uint32_t d = 0; d < 256; d += 3) {
+      for (std::uint32_t d = 0; d < 256; d += 3)
+      {
         const std::uint32_t top = a << 24 | s << 8;
         const std::uint32_t bottom = 0xFF000000u | d << 8;
         if (BlendOver(bottom, top) != ReferenceOver(bottom, top))
@@ -51,22 +52,26 @@ TEST(BlitImage, CopiesTheRequestedSourcePartInsideDestClipAndBounds)
   };
   const Case cases[] = {
       {IRECT(2, 3, 6, 8), 5, 7, IRECT(0, 0, 10, 10), IRECT(2, 3, 6, 8)},
-      {IRECT(2, 3, 6, 8), 5, 7, IRECT(4, 0, 10, 5), IRECT(4, 3, 6, 5)},     // clipped
-      {IRECT(-3, -2, 4, 4), 0, 0, IRECT(0, 0, 10, 10), IRECT(0, 0, 4, 4)},  // off the top left
+      {IRECT(2, 3, 6, 8), 5, 7, IRECT(4, 0, 10, 5), IRECT(4, 3, 6, 5)},         // clipped
+      {IRECT(-3, -2, 4, 4), 0, 0, IRECT(0, 0, 10, 10), IRECT(0, 0, 4, 4)},      // off the top left
       {IRECT(7, 7, 15, 15), 0, 0, IRECT(0, 0, 100, 100), IRECT(7, 7, 10, 10)},  // off the image
-      {IRECT(0, 0, 10, 10), 16, 16, IRECT(0, 0, 10, 10), IRECT(0, 0, 4, 4)},  // past the source
-      {IRECT(0, 0, 5, 5), 0, 0, IRECT(5, 5, 9, 9), IRECT()},                 // clip elsewhere
+      {IRECT(0, 0, 10, 10), 16, 16, IRECT(0, 0, 10, 10), IRECT(0, 0, 4, 4)},    // past the source
+      {IRECT(0, 0, 5, 5), 0, 0, IRECT(5, 5, 9, 9), IRECT()},                    // clip elsewhere
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     PixelImage dst(10, 10, 0xFFFFFFFFu);
     BlitImage(dst, c.dest, src, c.sx, c.sy, EBlend::kAlpha, c.clip);
     for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 10; ++x) {
+      for (int x = 0; x < 10; ++x)
+      {
         const bool inside = c.expectWritten.Contains(x, y);
         const std::uint32_t expected =
-            inside ? (0xFF000000u | std::uint32_t(x - c.dest.L + c.sx) << 8 | std::uint32_t(y - c.dest.T + c.sy))
+            inside ? (0xFF000000u | std::uint32_t(x - c.dest.L + c.sx) << 8 |
+                      std::uint32_t(y - c.dest.T + c.sy))
                    : 0xFFFFFFFFu;
-        ASSERT_EQ(dst.Pixel(x, y), expected) << "at " << x << "," << y << " dest " << c.dest.L << "," << c.dest.T;
+        ASSERT_EQ(dst.Pixel(x, y), expected)
+            << "at " << x << "," << y << " dest " << c.dest.L << "," << c.dest.T;
       }
   }
 }

@@ -51,14 +51,15 @@ TEST_F(Knob, DragMovesByDistanceOverFourFrameHeights)
   };
   const IMouseMod plain, ctrl(true, false, false, true), shift(true, false, true, false);
   const Case cases[] = {
-      {0.5, -64, plain, 0.75},  // up raises: 64 / (64 * 4)
-      {0.5, 32, plain, 0.375},  // down lowers
-      {0.5, -64, ctrl, 0.525},  // ten times finer with Control
-      {0.5, -64, shift, 0.525}, // ... or Shift
-      {0.9, -256, plain, 1.0},  // held at the ends
+      {0.5, -64, plain, 0.75},   // up raises: 64 / (64 * 4)
+      {0.5, 32, plain, 0.375},   // down lowers
+      {0.5, -64, ctrl, 0.525},   // ten times finer with Control
+      {0.5, -64, shift, 0.525},  // ... or Shift
+      {0.9, -256, plain, 1.0},   // held at the ends
       {0.1, 256, plain, 0.0},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     Start(c.start);
     knob.OnMouseDrag(0, 0, 0, c.dY, c.mod);
     EXPECT_NEAR(knob.GetValue(), c.expected, 1e-12) << "dY " << c.dY;
@@ -84,7 +85,8 @@ TEST_F(Knob, WheelStepsByOneHundredthOrOneThousandth)
     double expected;
   };
   const Case cases[] = {{1, false, 0.51}, {-1, false, 0.49}, {1, true, 0.501}, {3, false, 0.53}};
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     Start(0.5);
     knob.OnMouseWheel(0, 0, IMouseMod(false, false, false, c.fine), c.d);
     EXPECT_NEAR(knob.GetValue(), c.expected, 1e-12);
@@ -93,7 +95,7 @@ TEST_F(Knob, WheelStepsByOneHundredthOrOneThousandth)
 
 TEST_F(Knob, DoubleClickRestoresTheFirstValuePushed)
 {
-  Start(0.25);                // the first value: the double-click value
+  Start(0.25);                 // the first value: the double-click value
   knob.SetValueFromPlug(0.8);  // a later one (a restored state, say) does not change it
   knob.TakeValueFromPlug();
   knob.OnMouseDrag(0, 0, 0, -10, IMouseMod());
@@ -126,11 +128,13 @@ TEST(Switch, EachClickStepsOneFrameAndWrapsPastTheLast)
       {3, {0.5, 1.0, 0.0}},
       {4, {1.0 / 3, 2.0 / 3, 1.0, 0.0}},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     RecordingPlug plug;
     Strip strip(30, 20, c.frames);
     ISwitchControl sw(&plug, 0, 0, RecordingPlug::kSwitchParam, &strip.bitmap);
-    for (std::size_t i = 0; i < c.values.size(); ++i) {
+    for (std::size_t i = 0; i < c.values.size(); ++i)
+    {
       // Clicks and double-clicks step alike.
       if (i % 2)
         sw.OnMouseDblClick(0, 0, IMouseMod());
@@ -158,11 +162,12 @@ TEST(ValueFromPlug, FirstValueIsTheDefaultLaterOnesAreLimited)
     double value;
   };
   const Step steps[] = {
-      {0.3, true, 0.3}, {0.3, false, 0.3}, {1.7, true, 1.0}, {-4.0, true, 0.0},
-      {std::nan(""), false, 0.0},  // not a number: ignored
+      {0.3, true, 0.3},  {0.3, false, 0.3},          {1.7, true, 1.0},
+      {-4.0, true, 0.0}, {std::nan(""), false, 0.0},  // not a number: ignored
       {0.6, true, 0.6},
   };
-  for (const Step& s : steps) {
+  for (const Step& s : steps)
+  {
     c.SetValueFromPlug(s.pushed);
     EXPECT_EQ(c.TakeValueFromPlug(), s.changed) << s.pushed;
     EXPECT_DOUBLE_EQ(c.GetValue(), s.value);

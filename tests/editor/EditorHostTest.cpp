@@ -40,7 +40,8 @@ constexpr double kInitial[kNumEditorControls] = {0, 0, 0, 0.5, 0, 0, 0, 0};
 int OpenFileDescriptors()
 {
   int n = 0;
-  if (DIR* d = opendir("/proc/self/fd")) {
+  if (DIR* d = opendir("/proc/self/fd"))
+  {
     while (readdir(d))
       ++n;
     closedir(d);
@@ -62,12 +63,14 @@ protected:
   {
     std::string error;
     module = Module::load(bundle, error);
-    if (!module) {
+    if (!module)
+    {
       ADD_FAILURE() << error;
       return false;
     }
     plugin = Plugin::createEffect(module, error);
-    if (!plugin || !plugin->start(StartOptions(), error)) {
+    if (!plugin || !plugin->start(StartOptions(), error))
+    {
       ADD_FAILURE() << error;
       return false;
     }
@@ -95,7 +98,8 @@ protected:
   std::string Edits(Plugin& p, double* lastValue = nullptr)
   {
     std::ostringstream s;
-    for (const HandlerCall& c : p.handler().calls()) {
+    for (const HandlerCall& c : p.handler().calls())
+    {
       const char k = c.kind == HandlerCall::kBeginEdit     ? 'b'
                      : c.kind == HandlerCall::kPerformEdit ? 'p'
                      : c.kind == HandlerCall::kEndEdit     ? 'e'
@@ -204,7 +208,8 @@ TEST_F(EditorHost, DraggingAKnobIsOneEditOfItsParameter)
   };
   auto w = Open(*plugin);
   ASSERT_TRUE(w);
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     Edits(*plugin);
     w->drag(c.x, c.y, c.dy, c.state);
     double last = -1;
@@ -253,7 +258,8 @@ TEST_F(EditorHost, SwitchesStepTheirParametersAndTheRestTakesNoEdits)
       {200, 10, "", -1},           // the meter
       {60, 100, "", -1},           // the background
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     last = -1;
     w->click(c.x, c.y);
     EXPECT_EQ(Edits(*plugin, &last), c.trace) << c.x << "," << c.y;
@@ -307,11 +313,13 @@ TEST_F(EditorHost, TheMeterRestsWhenTheHostStopsProcessing)
   plugin->setParameter(2, 1.0);
   auto w = Open(*plugin);
   ASSERT_TRUE(w);
-  for (const Row& row : {Row{"setProcessing(false)", true}, Row{"setActive(false)", false}}) {
+  for (const Row& row : {Row{"setProcessing(false)", true}, Row{"setActive(false)", false}})
+  {
     SCOPED_TRACE(row.call);
     std::vector<float> l(512), r(512);
     std::uint32_t seed = 1;
-    for (int k = 0; k < 512; ++k) {
+    for (int k = 0; k < 512; ++k)
+    {
       seed = seed * 1664525u + 1013904223u;
       l[k] = r[k] = (k % 2 ? 0.8f : -0.8f) * static_cast<float>(seed >> 8) / 16777216.0f;
     }
@@ -324,11 +332,13 @@ TEST_F(EditorHost, TheMeterRestsWhenTheHostStopsProcessing)
     EXPECT_GT(CountDifferences(Grab(*w), ExpectedPicture(kResources, values)), 0)
         << "the meter shows gain reduction";
 
-    EXPECT_EQ(row.endProcessing ? plugin->setProcessing(false) : plugin->setActive(false), kResultOk);
+    EXPECT_EQ(row.endProcessing ? plugin->setProcessing(false) : plugin->setActive(false),
+              kResultOk);
     w->runFor(100);
     EXPECT_EQ(CountDifferences(Grab(*w), ExpectedPicture(kResources, values)), 0);
 
-    if (!plugin->isActive()) {
+    if (!plugin->isActive())
+    {
       ASSERT_EQ(plugin->setActive(true), kResultOk);
     }
     ASSERT_EQ(plugin->setProcessing(true), kResultOk);
@@ -363,7 +373,8 @@ TEST_F(EditorHost, ARestoredFractionOfASwitchShowsAsTheWholeNumberItActsAs)
   ASSERT_TRUE(w);
   // Process 0.64, Output -3 dB, De-Esser 12.5, Bypass 0.5, Oversample 0.999; no host bypass.
   State state;
-  for (double v : {0.64, -3.0, 12.5, 0.5, 0.999}) {
+  for (double v : {0.64, -3.0, 12.5, 0.5, 0.999})
+  {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     for (int i = 0; i < 8; ++i)
@@ -380,14 +391,16 @@ TEST_F(EditorHost, ARestoredFractionOfASwitchShowsAsTheWholeNumberItActsAs)
 TEST_F(EditorHost, OpeningAndClosingManyTimesKeepsValuesAndLeaksNothing)
 {
   const int fdsBefore = OpenFileDescriptors();
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 20; ++i)
+  {
     auto w = Open(*plugin);
     ASSERT_TRUE(w) << "opening " << i;
     ASSERT_NE(w->pluginWindow(), 0u);
     w->runFor(45);
     if (i == 0)
       w->drag(346, 60, -64);  // Process to 0.25
-    if (i == 19) {
+    if (i == 19)
+    {
       double values[kNumEditorControls];
       std::copy(kInitial, kInitial + kNumEditorControls, values);
       values[2] = 0.25;
@@ -440,7 +453,8 @@ public:
   int ends = 0;
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
   {
-    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IComponentHandler::iid)) {
+    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Vst::IComponentHandler::iid))
+    {
       *obj = this;
       return kResultOk;
     }
@@ -486,7 +500,8 @@ class BareFrame : public IPlugFrame
 public:
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
   {
-    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPlugFrame::iid)) {
+    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPlugFrame::iid))
+    {
       *obj = this;
       return kResultOk;
     }
@@ -511,7 +526,8 @@ public:
   }
   ~RawParent()
   {
-    if (d) {
+    if (d)
+    {
       XDestroyWindow(d, w);
       XCloseDisplay(d);
     }
@@ -558,7 +574,8 @@ TEST_F(EditorHost, RefusesWhatItCannotEmbedIn)
   EXPECT_EQ(v->attached(parent.handle(), "HWND"), kResultFalse);
   EXPECT_EQ(v->attached(nullptr, kPlatformTypeX11EmbedWindowID), kInvalidArgument);
   // A window id that names nothing: refused, and nothing is left registered.
-  EXPECT_EQ(v->attached(reinterpret_cast<void*>(std::uintptr_t(0x3FFFFFF)), kPlatformTypeX11EmbedWindowID),
+  EXPECT_EQ(v->attached(reinterpret_cast<void*>(std::uintptr_t(0x3FFFFFF)),
+                        kPlatformTypeX11EmbedWindowID),
             kResultFalse);
   EXPECT_EQ(ViewTimers(), 0);
   EXPECT_EQ(Loop().handlerCount(), 0);
@@ -635,7 +652,8 @@ TEST_F(EditorHost, MissingOrDamagedImagesShowPlaceholdersAndTheRestWorks)
   fs::copy(kBundle, copy, fs::copy_options::recursive);
   fs::rename(copy / "Contents/x86_64-linux/Dremolin.so", copy / "Contents/x86_64-linux/Copy.so");
   fs::remove(copy / "Contents/Resources/DES.png");
-  WriteBytes((copy / "Contents/Resources/OUT.png").string(), {0x89, 'P', 'N', 'G', 'g', 'a', 'r', 'b', 'a', 'g', 'e'});
+  WriteBytes((copy / "Contents/Resources/OUT.png").string(),
+             {0x89, 'P', 'N', 'G', 'g', 'a', 'r', 'b', 'a', 'g', 'e'});
 
   plugin.reset();
   module.reset();
@@ -646,15 +664,19 @@ TEST_F(EditorHost, MissingOrDamagedImagesShowPlaceholdersAndTheRestWorks)
   w->runFor(100);
   const PixelImage shot = Grab(*w);
   ASSERT_EQ(shot.W(), 762);
-  for (const auto& corner : {std::pair<int, int>{145, 28}, {487, 28}}) {
-    EXPECT_EQ(shot.Pixel(corner.first, corner.second), kPlaceholderEdge & 0xFFFFFFu) << corner.first;
-    EXPECT_EQ(shot.Pixel(corner.first + 20, corner.second + 3), kPlaceholderFill & 0xFFFFFFu) << corner.first;
+  for (const auto& corner : {std::pair<int, int>{145, 28}, {487, 28}})
+  {
+    EXPECT_EQ(shot.Pixel(corner.first, corner.second), kPlaceholderEdge & 0xFFFFFFu)
+        << corner.first;
+    EXPECT_EQ(shot.Pixel(corner.first + 20, corner.second + 3), kPlaceholderFill & 0xFFFFFFu)
+        << corner.first;
   }
   // The Process knob and the background are the real images.
   const double values[kNumEditorControls] = {0, 0, 0, 0.5, 0, 0, 0, 0};
   const PixelImage expected = ExpectedPicture(kResources, values);
   for (const auto& p : {std::pair<int, int>{346, 60}, {320, 35}, {60, 100}, {700, 150}})
-    EXPECT_EQ(shot.Pixel(p.first, p.second), expected.Pixel(p.first, p.second) & 0xFFFFFFu) << p.first;
+    EXPECT_EQ(shot.Pixel(p.first, p.second), expected.Pixel(p.first, p.second) & 0xFFFFFFu)
+        << p.first;
   // The placeholder knob still turns its parameter.
   w->drag(165, 48, -20);
   double last = -1;
@@ -691,8 +713,8 @@ TEST(EditorCommand, RunsForAWhileAndSavesAScreenshot)
 {
   TempDir dir;
   const std::string shot = dir.File("shot.png");
-  std::vector<std::string> args = {VST3HOST_PATH, "editor", kBundle, "--seconds", "0.5", "--noise",
-                                   "--screenshot", shot};
+  std::vector<std::string> args = {VST3HOST_PATH, "editor",  kBundle,        "--seconds",
+                                   "0.5",         "--noise", "--screenshot", shot};
   std::vector<char*> argv;
   for (std::string& a : args)
     argv.push_back(a.data());

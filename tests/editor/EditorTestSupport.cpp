@@ -12,7 +12,8 @@
 #include <sstream>
 
 RecordingPlug::RecordingPlug()
-  : IPlugBase(kNumParams, "1-1 2-2", 1, "Rec", "", "Maker", 0x10000, 1, 2, 0, false, false, false, 0)
+  : IPlugBase(kNumParams, "1-1 2-2", 1, "Rec", "", "Maker", 0x10000, 1, 2, 0, false, false, false,
+              0)
 {
   GetParam(kKnobParam)->InitDouble("Knob", 0.0, 0.0, 1.0, 0.001);
   GetParam(kSwitchParam)->InitInt("Switch", 0, 0, 1);
@@ -46,7 +47,8 @@ bool WritePngFile(const std::string& path, const PixelImage& img)
 {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(img.W()) * img.H() * 4);
   for (int y = 0; y < img.H(); ++y)
-    for (int x = 0; x < img.W(); ++x) {
+    for (int x = 0; x < img.W(); ++x)
+    {
       const std::uint32_t p = img.Pixel(x, y);
       std::uint8_t* o = &rgba[(static_cast<std::size_t>(y) * img.W() + x) * 4];
       o[0] = (p >> 16) & 0xFF;
@@ -74,15 +76,18 @@ bool ReadPngFile(const std::string& path, PixelImage& out)
     return false;
   pi.format = PNG_FORMAT_RGBA;
   std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(pi));
-  if (!png_image_finish_read(&pi, nullptr, rgba.data(), 0, nullptr)) {
+  if (!png_image_finish_read(&pi, nullptr, rgba.data(), 0, nullptr))
+  {
     png_image_free(&pi);
     return false;
   }
   out.Resize(static_cast<int>(pi.width), static_cast<int>(pi.height), 0);
   for (int y = 0; y < out.H(); ++y)
-    for (int x = 0; x < out.W(); ++x) {
+    for (int x = 0; x < out.W(); ++x)
+    {
       const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * out.W() + x) * 4];
-      out.Row(y)[x] = std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+      out.Row(y)[x] =
+          std::uint32_t(p[3]) << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
     }
   return true;
 }
@@ -96,14 +101,16 @@ void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::vector<std::uint8_t> ReadBytes(const std::string& path)
 {
   std::ifstream f(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f),
+                                   std::istreambuf_iterator<char>());
 }
 
 std::uint32_t ReferenceOver(std::uint32_t bottom, std::uint32_t top)
 {
   const double a = (top >> 24) / 255.0;
   std::uint32_t out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
+  for (int shift = 0; shift < 24; shift += 8)
+  {
     const double s = (top >> shift) & 0xFF, d = (bottom >> shift) & 0xFF;
     out |= static_cast<std::uint32_t>(std::floor(s * a + d * (1.0 - a) + 0.5)) << shift;
   }

@@ -14,7 +14,12 @@
 class RecordingPlug : public IPlugBase
 {
 public:
-  enum { kKnobParam = 0, kSwitchParam, kNumParams };
+  enum
+  {
+    kKnobParam = 0,
+    kSwitchParam,
+    kNumParams
+  };
 
   struct Call
   {

@@ -29,7 +29,8 @@ PixelImage ExpectedPicture(const std::string& imgDir, const double values[kNumEd
   for (int y = 0; y < out.H(); ++y)
     for (int x = 0; x < out.W(); ++x)
       out.Row(y)[x] |= 0xFF000000u;
-  for (int i = 1; i < kNumEditorControls; ++i) {
+  for (int i = 1; i < kNumEditorControls; ++i)
+  {
     const ExpectedControl& e = kLayout[i];
     if (!e.file)
       continue;
@@ -39,7 +40,8 @@ PixelImage ExpectedPicture(const std::string& imgDir, const double values[kNumEd
     const int top = static_cast<int>((frame - 1) * static_cast<double>(strip.H()) / e.frames + 0.5);
     for (int y = 0; y < frameH && e.y + y < out.H(); ++y)
       for (int x = 0; x < strip.W() && e.x + x < out.W(); ++x)
-        out.Row(e.y + y)[e.x + x] = ReferenceOver(out.Pixel(e.x + x, e.y + y), strip.Pixel(x, top + y));
+        out.Row(e.y + y)[e.x + x] =
+            ReferenceOver(out.Pixel(e.x + x, e.y + y), strip.Pixel(x, top + y));
   }
   return out;
 }

@@ -6,7 +6,14 @@
 
 #include "platform/igraphics/PixelImage.h"
 
-enum class Kind { kBackground, kSwitch, kKnob, kMeter, kUrl };
+enum class Kind
+{
+  kBackground,
+  kSwitch,
+  kKnob,
+  kMeter,
+  kUrl
+};
 
 struct ExpectedControl
 {

@@ -27,9 +27,18 @@ void WriteStrip(const std::string& path, int w, int h, int n, std::uint32_t (*co
   ASSERT_TRUE(WritePngFile(path, img));
 }
 
-std::uint32_t Opaque(int k) { return 0xFF000000u | std::uint32_t(k) << 16 | 0x40u; }
-std::uint32_t HalfAlpha(int k) { return 0x80000000u | std::uint32_t(k) << 8 | 0xFFu; }
-std::uint32_t Grey(int) { return 0xFF202020u; }
+std::uint32_t Opaque(int k)
+{
+  return 0xFF000000u | std::uint32_t(k) << 16 | 0x40u;
+}
+std::uint32_t HalfAlpha(int k)
+{
+  return 0x80000000u | std::uint32_t(k) << 8 | 0xFFu;
+}
+std::uint32_t Grey(int)
+{
+  return 0xFF202020u;
+}
 
 class Graphics : public ::testing::Test
 {
@@ -123,7 +132,8 @@ TEST_F(Graphics, TickRedrawsOnlyTheChangedControlsInAttachOrder)
   EXPECT_EQ(g.Tick(), IRECT(10, 10, 30, 20));
   const PixelImage& off = g.GetOffscreen();
   EXPECT_EQ(off.Pixel(12, 12), Opaque(7));
-  EXPECT_EQ(off.Pixel(25, 12), ReferenceOver(Opaque(7), HalfAlpha(0))) << "the later control covers it";
+  EXPECT_EQ(off.Pixel(25, 12), ReferenceOver(Opaque(7), HalfAlpha(0)))
+      << "the later control covers it";
   EXPECT_EQ(off.Pixel(25, 30), ReferenceOver(0xFF202020u, HalfAlpha(0)));
 
   g.SetControlFromPlug(cover, 1.0);
@@ -152,8 +162,10 @@ TEST_F(Graphics, ValuesFromThePlugInAreMatchedToControlsByParameter)
 TEST_F(Graphics, TheMouseGoesToTheLastAttachedControlUnderIt)
 {
   const IBitmap k = Load(7010, "knob.png", 11);
-  const int under = g.AttachControl(new ISwitchControl(&plug, 0, 0, RecordingPlug::kSwitchParam, &k));
-  const int over = g.AttachControl(new IKnobMultiControl(&plug, 10, 0, RecordingPlug::kKnobParam, &k));
+  const int under =
+      g.AttachControl(new ISwitchControl(&plug, 0, 0, RecordingPlug::kSwitchParam, &k));
+  const int over =
+      g.AttachControl(new IKnobMultiControl(&plug, 10, 0, RecordingPlug::kKnobParam, &k));
   EXPECT_EQ(g.ControlIndexAt(5, 5), under);
   EXPECT_EQ(g.ControlIndexAt(15, 5), over);
   EXPECT_EQ(g.ControlIndexAt(35, 5), -1);
@@ -177,44 +189,59 @@ TEST_F(Graphics, AGestureIsFramedByBeginAndEndOfAnEdit)
     const char* trace;
   };
   const Case cases[] = {
-      {"drag", [](IGraphics& gr) {
+      {"drag",
+       [](IGraphics& gr) {
          gr.OnMouseDown(5, 5, IMouseMod(true));
          gr.OnMouseDrag(5, 3, IMouseMod(true));
          gr.OnMouseDrag(90, -40, IMouseMod(true));  // anywhere once captured
          gr.OnMouseDrag(90, -40, IMouseMod(true));  // no movement: nothing
          gr.OnMouseUp(90, -40, IMouseMod(true));
-       }, "b0 p0 p0 e0"},
-      {"switch click", [](IGraphics& gr) {
+       },
+       "b0 p0 p0 e0"},
+      {"switch click",
+       [](IGraphics& gr) {
          gr.OnMouseDown(45, 5, IMouseMod(true));
          gr.OnMouseUp(45, 5, IMouseMod(true));
-       }, "b1 p1 e1"},
-      {"double-click", [](IGraphics& gr) {
+       },
+       "b1 p1 e1"},
+      {"double-click",
+       [](IGraphics& gr) {
          gr.OnMouseDblClick(5, 5, IMouseMod(true));
          gr.OnMouseUp(5, 5, IMouseMod(true));
-       }, "b0 p0 e0"},
+       },
+       "b0 p0 e0"},
       {"wheel", [](IGraphics& gr) { gr.OnMouseWheel(5, 5, IMouseMod(), 1.0); }, "b0 p0 e0"},
-      {"no parameter", [](IGraphics& gr) {
+      {"no parameter",
+       [](IGraphics& gr) {
          gr.OnMouseDown(75, 5, IMouseMod(true));
          gr.OnMouseDrag(75, 0, IMouseMod(true));
          gr.OnMouseUp(75, 0, IMouseMod(true));
-       }, ""},
-      {"outside", [](IGraphics& gr) {
+       },
+       ""},
+      {"outside",
+       [](IGraphics& gr) {
          gr.OnMouseDown(99, 49, IMouseMod(true));
          gr.OnMouseDrag(5, 5, IMouseMod(true));
          gr.OnMouseUp(5, 5, IMouseMod(true));
-       }, ""},
-      {"second press ignored", [](IGraphics& gr) {
+       },
+       ""},
+      {"second press ignored",
+       [](IGraphics& gr) {
          gr.OnMouseDown(5, 5, IMouseMod(true));
          gr.OnMouseDown(45, 5, IMouseMod(false, true));
          gr.OnMouseUp(5, 5, IMouseMod(true));
-       }, "b0 e0"},
-      {"cancelled", [](IGraphics& gr) {
+       },
+       "b0 e0"},
+      {"cancelled",
+       [](IGraphics& gr) {
          gr.OnMouseDown(5, 5, IMouseMod(true));
          gr.CancelMouseGesture();
          gr.OnMouseUp(5, 5, IMouseMod(true));
-       }, "b0 e0"},
+       },
+       "b0 e0"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     plug.calls.clear();
     c.gesture(g);
     EXPECT_EQ(plug.Trace(), c.trace) << c.what;
@@ -225,11 +252,12 @@ TEST_F(Graphics, AGestureIsFramedByBeginAndEndOfAnEdit)
 TEST_F(Graphics, DuringAGestureValuesComingBackFromTheHostAreIgnored)
 {
   const IBitmap k = Load(7012, "knob.png", 11);
-  const int idx = g.AttachControl(new IKnobMultiControl(&plug, 0, 0, RecordingPlug::kKnobParam, &k));
+  const int idx =
+      g.AttachControl(new IKnobMultiControl(&plug, 0, 0, RecordingPlug::kKnobParam, &k));
   g.SetParameterFromPlug(RecordingPlug::kKnobParam, 0.5, true);
   g.Tick();
   g.OnMouseDown(5, 5, IMouseMod(true));
-  g.OnMouseDrag(5, 1, IMouseMod(true));  // +4 / 40
+  g.OnMouseDrag(5, 1, IMouseMod(true));                          // +4 / 40
   g.SetParameterFromPlug(RecordingPlug::kKnobParam, 0.5, true);  // an older value echoed back
   g.Tick();
   EXPECT_DOUBLE_EQ(g.GetControl(idx)->GetValue(), 0.6);
@@ -238,7 +266,8 @@ TEST_F(Graphics, DuringAGestureValuesComingBackFromTheHostAreIgnored)
   g.OnMouseUp(5, -3, IMouseMod(true));
   g.SetParameterFromPlug(RecordingPlug::kKnobParam, 0.2, true);
   g.Tick();
-  EXPECT_DOUBLE_EQ(g.GetControl(idx)->GetValue(), 0.2) << "after the gesture the host is followed again";
+  EXPECT_DOUBLE_EQ(g.GetControl(idx)->GetValue(), 0.2)
+      << "after the gesture the host is followed again";
 }
 
 TEST_F(Graphics, ZeroFramesPerSecondMeansTwentyFive)

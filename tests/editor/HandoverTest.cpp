@@ -37,13 +37,15 @@ TEST(Handover, EditorSeesOnlyWholePublishedValuesWhileTheAudioThreadWrites)
   const IBitmap bmp(&strip, 20, 20 * 61, 61);
   TestGraphics g(&plug);
   const int meter = g.AttachControl(new IBitmapControl(&plug, 0, 0, -1, &bmp));
-  const int knob = g.AttachControl(new IKnobMultiControl(&plug, 40, 0, RecordingPlug::kKnobParam, &bmp));
+  const int knob =
+      g.AttachControl(new IKnobMultiControl(&plug, 40, 0, RecordingPlug::kKnobParam, &bmp));
 
   std::atomic<bool> stop{false};
   std::atomic<long> published{0};
   std::thread audio([&] {
     long i = 0;
-    while (!stop.load(std::memory_order_relaxed)) {
+    while (!stop.load(std::memory_order_relaxed))
+    {
       const double v = static_cast<double>(i % 4097) / 4096.0;
       g.SetControlFromPlug(meter, v);
       g.SetParameterFromPlug(RecordingPlug::kKnobParam, 1.0 - v, true);
@@ -53,7 +55,8 @@ TEST(Handover, EditorSeesOnlyWholePublishedValuesWhileTheAudioThreadWrites)
   });
 
   int ticks = 0, bad = 0;
-  while (ticks < 2000 || published.load() < 100000) {
+  while (ticks < 2000 || published.load() < 100000)
+  {
     g.Tick();
     ++ticks;
     bad += !IsPublished(g.GetControl(meter)->GetValue());

@@ -41,7 +41,8 @@ protected:
 
 TEST_F(EditorLayout, ImagesAreFoundInTheBundleHoldingTheModule)
 {
-  ASSERT_FALSE(IGraphicsLinux::BundleResourceDir().empty()) << "the test must run from its bundle folder";
+  ASSERT_FALSE(IGraphicsLinux::BundleResourceDir().empty())
+      << "the test must run from its bundle folder";
   EXPECT_EQ(Gui().GetResourceDir(), IGraphicsLinux::BundleResourceDir());
   EXPECT_EQ(Gui().GetBundleID(), "com.Tarnwheel.vst3.Dremolin");
   EXPECT_EQ(Gui().Width(), 762);
@@ -52,12 +53,14 @@ TEST_F(EditorLayout, ImagesAreFoundInTheBundleHoldingTheModule)
 TEST_F(EditorLayout, ControlsAreAttachedInTheirOrderWithTheirCornersAndParameters)
 {
   ASSERT_EQ(Gui().NControls(), 8);
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 8; ++i)
+  {
     const ExpectedControl& e = kLayout[i];
     IControl* c = Gui().GetControl(i);
     SCOPED_TRACE("control " + std::to_string(i));
     EXPECT_EQ(c->ParamIdx(), e.param);
-    switch (e.kind) {
+    switch (e.kind)
+    {
       case Kind::kKnob: EXPECT_NE(dynamic_cast<IKnobMultiControl*>(c), nullptr); break;
       case Kind::kSwitch: EXPECT_NE(dynamic_cast<ISwitchControl*>(c), nullptr); break;
       case Kind::kBackground:
@@ -66,7 +69,8 @@ TEST_F(EditorLayout, ControlsAreAttachedInTheirOrderWithTheirCornersAndParameter
         EXPECT_EQ(dynamic_cast<IKnobMultiControl*>(c), nullptr);
         EXPECT_EQ(dynamic_cast<ISwitchControl*>(c), nullptr);
         break;
-      case Kind::kUrl: {
+      case Kind::kUrl:
+      {
         auto* url = dynamic_cast<IURLControl*>(c);
         ASSERT_NE(url, nullptr);
         EXPECT_EQ(url->GetURL(), DREMOLIN_PRODUCT_URL);
@@ -86,7 +90,8 @@ TEST_F(EditorLayout, ControlsAreAttachedInTheirOrderWithTheirCornersAndParameter
 TEST_F(EditorLayout, ArtworkFitsTheWindowWithoutOverlaps)
 {
   // The bitmap controls (not the background) lie inside the window and apart from each other.
-  for (int i = 1; i < 7; ++i) {
+  for (int i = 1; i < 7; ++i)
+  {
     const IRECT a = Gui().GetControl(i)->GetRECT();
     EXPECT_EQ(a.Intersect(IRECT(0, 0, 762, 161)), a) << "control " << i;
     for (int j = i + 1; j < 7; ++j)
@@ -133,7 +138,8 @@ TEST_F(EditorLayout, KnobsDoubleClickBackToTheirConstructionValues)
   Gui().OnMouseDown(519, 60, IMouseMod(true));
   Gui().OnMouseDrag(519, 20, IMouseMod(true));
   Gui().OnMouseUp(519, 20, IMouseMod(true));
-  EXPECT_NEAR(plug->GetParam(kOutput)->Value(), 3.75, 1e-9) << "40 px of 4 x 64 px: +24 dB x 40 / 256";
+  EXPECT_NEAR(plug->GetParam(kOutput)->Value(), 3.75, 1e-9)
+      << "40 px of 4 x 64 px: +24 dB x 40 / 256";
   Gui().OnMouseDblClick(519, 60, IMouseMod(true));
   Gui().OnMouseUp(519, 60, IMouseMod(true));
   EXPECT_DOUBLE_EQ(plug->GetParam(kOutput)->Value(), 0.0);
@@ -161,7 +167,8 @@ TEST_F(EditorLayout, OffscreenPictureShowsTheFramesOfEachState)
       {"frame boundaries", 0.0084, 0.9917, 0.9916, 0.0, 1.0, 0.008},
       {"middle", 0.5, 0.25, 0.75, 1.0, 0.0, 0.5},
   };
-  for (const State& s : states) {
+  for (const State& s : states)
+  {
     Gui().SetParameterFromPlug(kProcess, s.process, true);
     Gui().SetParameterFromPlug(kOutput, s.output, true);
     Gui().SetParameterFromPlug(kDeEsser, s.deesser, true);
@@ -170,8 +177,10 @@ TEST_F(EditorLayout, OffscreenPictureShowsTheFramesOfEachState)
     Gui().SetControlFromPlug(kMeterIndex, s.meter);
     Gui().Tick();
     // By index: background, Bypass, Process, Output, De-Esser, meter, Oversample.
-    const double values[8] = {0, s.bypass, s.process, s.output, s.deesser, s.meter, s.oversample, 0};
-    EXPECT_EQ(CountDifferences(Gui().GetOffscreen(), ExpectedPicture(EDITOR_IMG_DIR, values)), 0) << s.what;
+    const double values[8] = {0,         s.bypass, s.process,    s.output,
+                              s.deesser, s.meter,  s.oversample, 0};
+    EXPECT_EQ(CountDifferences(Gui().GetOffscreen(), ExpectedPicture(EDITOR_IMG_DIR, values)), 0)
+        << s.what;
   }
 }
 
@@ -182,7 +191,8 @@ TEST(EditorInstances, TwoInstancesShareTheDecodedImages)
   EXPECT_GE(afterFirst, 7);
   auto second = std::make_unique<Dremolin>(IPlugInstanceInfo{});
   EXPECT_EQ(BitmapDecodeCount(), afterFirst) << "the second instance decodes nothing";
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 7; ++i)
+  {
     auto* a = dynamic_cast<IBitmapControl*>(first->GetGUI()->GetControl(i));
     auto* b = dynamic_cast<IBitmapControl*>(second->GetGUI()->GetControl(i));
     ASSERT_TRUE(a && b);

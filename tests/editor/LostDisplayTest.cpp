@@ -63,9 +63,11 @@ private:
     std::vector<float> l(kFrames), r(kFrames), outL(kFrames), outR(kFrames);
     float* in[2] = {l.data(), r.data()};
     float* out[2] = {outL.data(), outR.data()};
-    for (long block = 0; !mStop; ++block) {
+    for (long block = 0; !mStop; ++block)
+    {
       for (int k = 0; k < kFrames; ++k)
-        l[k] = r[k] = static_cast<float>(0.5 * std::sin(0.3 * static_cast<double>(block * kFrames + k)));
+        l[k] = r[k] =
+            static_cast<float>(0.5 * std::sin(0.3 * static_cast<double>(block * kFrames + k)));
       if (plugin.process(in, out, kFrames) != kResultOk)
         ++mFaults;
       for (int k = 0; k < kFrames; ++k)
@@ -115,9 +117,9 @@ TEST(LostDisplay, TheHostAndItsAudioGoOnAndTheViewLetsGoOfTheRunLoop)
   EXPECT_NE(CurrentIOErrorHandler(), hostHandler);
   AudioThread audio(*plugin);
   w->runFor(200);
-  ASSERT_EQ(loop.handlerCount(), 2);  // the host's connection and the plug-in's
+  ASSERT_EQ(loop.handlerCount(), 2);                 // the host's connection and the plug-in's
   ASSERT_EQ(loop.timerCount(), instanceTimers + 1);  // and the view's redraw
-  w->press(346, 60);                  // a drag of the Process knob begins...
+  w->press(346, 60);                                 // a drag of the Process knob begins...
   plugin->handler().clear();
 
   server.Kill();  // ...and the X server is gone

@@ -16,7 +16,8 @@ namespace {
 PixelImage Sample()
 {
   PixelImage img(3, 2, 0);
-  const std::uint32_t px[] = {0xFF102030u, 0x80FF8000u, 0x00000000u, 0x01020304u, 0xFFFFFFFFu, 0x7F00FF00u};
+  const std::uint32_t px[] = {0xFF102030u, 0x80FF8000u, 0x00000000u,
+                              0x01020304u, 0xFFFFFFFFu, 0x7F00FF00u};
   for (int i = 0; i < 6; ++i)
     img.Row(i / 3)[i % 3] = px[i];
   return img;
@@ -32,7 +33,8 @@ TEST(DecodePng, GivesStraightEightBitColourWithAlpha)
   ASSERT_EQ(out->W(), 3);
   ASSERT_EQ(out->H(), 2);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) {
+    for (int x = 0; x < 3; ++x)
+    {
       const std::uint32_t expected = in.Pixel(x, y);
       // A fully transparent pixel's colour carries no meaning.
       if ((expected >> 24) == 0)
@@ -76,7 +78,8 @@ TEST(DecodePng, ReadsGreyAndPaletteImagesAsOpaqueColour)
 }
 
 // A valid PNG whose header claims another size (the header's CRC made right again).
-std::vector<std::uint8_t> WithClaimedSize(std::vector<std::uint8_t> png, std::uint32_t w, std::uint32_t h)
+std::vector<std::uint8_t> WithClaimedSize(std::vector<std::uint8_t> png, std::uint32_t w,
+                                          std::uint32_t h)
 {
   // Signature (8), IHDR length (4), "IHDR" (4), width, height at 16 and 20, CRC at 29.
   auto put = [&](std::size_t at, std::uint32_t v) {
@@ -114,7 +117,8 @@ TEST(DecodePng, RefusesWhatIsNotAWholeSaneImage)
       {"too wide", WithClaimedSize(good, 1u << 20, 2)},
       {"too many pixels", WithClaimedSize(good, 16384, 16384)},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     WriteBytes(dir.File("bad.png"), c.bytes);
     EXPECT_EQ(DecodePngFile(dir.File("bad.png")), nullptr) << c.what;
   }
@@ -156,8 +160,8 @@ TEST(BitmapCache, ConcurrentLoadsOfOneIdentifierDecodeOnce)
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i)
     threads.emplace_back([&, i] {
-      while (!go.load()) {
-      }
+      while (!go.load())
+      {}
       got[i] = CachedBitmap(9003, dir.File("c.png"));
     });
   go.store(true);

@@ -16,13 +16,14 @@ extern char** environ;
 PrivateXServer::PrivateXServer()
 {
   int fds[2];
-  if (pipe(fds) != 0) {
+  if (pipe(fds) != 0)
+  {
     mError = "pipe failed";
     return;
   }
   const std::string fdText = std::to_string(fds[1]);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fdText, "-screen", "0", "1024x768x24",
-                                   "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> args = {"Xvfb",        "-displayfd", fdText, "-screen", "0",
+                                   "1024x768x24", "-nolisten",  "tcp",  "-noreset"};
   std::vector<char*> argv;
   for (std::string& a : args)
     argv.push_back(a.data());
@@ -36,7 +37,8 @@ PrivateXServer::PrivateXServer()
   const int rc = posix_spawnp(&mPid, "Xvfb", &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
-  if (rc != 0) {
+  if (rc != 0)
+  {
     mPid = -1;
     close(fds[0]);
     mError = "cannot start Xvfb (package xvfb)";
@@ -45,7 +47,8 @@ PrivateXServer::PrivateXServer()
 
   // Xvfb writes the display number and a newline once it accepts connections.
   std::string number;
-  for (;;) {
+  for (;;)
+  {
     pollfd p{fds[0], POLLIN, 0};
     if (poll(&p, 1, 20000) <= 0)
       break;
@@ -55,7 +58,8 @@ PrivateXServer::PrivateXServer()
     number += c;
   }
   close(fds[0]);
-  if (number.empty()) {
+  if (number.empty())
+  {
     mError = "Xvfb gave no display";
     return;
   }
@@ -65,7 +69,8 @@ PrivateXServer::PrivateXServer()
 
 PrivateXServer::~PrivateXServer()
 {
-  if (mPid > 0) {
+  if (mPid > 0)
+  {
     kill(mPid, SIGTERM);
     int status = 0;
     waitpid(mPid, &status, 0);

@@ -51,7 +51,8 @@ protected:
     script = dir.File("opener.sh");
     record = dir.File("args.txt");
     std::ofstream f(script);
-    f << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" << record << ".tmp'\n"
+    f << "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; } > '" << record
+      << ".tmp'\n"
       << "mv '" << record << ".tmp' '" << record << "'\n";
     f.close();
     chmod(script.c_str(), 0755);
@@ -62,7 +63,8 @@ protected:
   // Waits for the opener to finish and be collected, then answers what it recorded.
   std::string Recorded()
   {
-    for (int i = 0; i < 2000 && PendingUrlOpeners() > 0; ++i) {
+    for (int i = 0; i < 2000 && PendingUrlOpeners() > 0; ++i)
+    {
       ReapUrlOpeners();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -80,7 +82,8 @@ protected:
 TEST_F(Opener, TheAddressIsOneArgumentWhateverItContains)
 {
   const std::string canary = dir.File("injected");
-  const std::string url = "https://e.com/a b;touch " + canary + " $(touch " + canary + ")'\"`touch " + canary + "`";
+  const std::string url =
+      "https://e.com/a b;touch " + canary + " $(touch " + canary + ")'\"`touch " + canary + "`";
   ASSERT_TRUE(OpenURL(url.c_str()));
   EXPECT_EQ(Recorded(), "1\n" + url + "\n");
   EXPECT_NE(access(canary.c_str(), F_OK), 0) << "nothing of the address was run";

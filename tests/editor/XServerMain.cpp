@@ -11,7 +11,8 @@ int main(int argc, char** argv)
   if (::testing::GTEST_FLAG(list_tests))
     return RUN_ALL_TESTS();
   PrivateXServer server;
-  if (!server.ok()) {
+  if (!server.ok())
+  {
     std::fprintf(stderr, "editor tests: %s\n", server.error().c_str());
     return 1;
   }

@@ -190,4 +190,4 @@ TEST(BlockGlue, MissingChannelsReadAsSilenceAndExtraOutputsAreZeroed)
   }
 }
 
-} // namespace
+}  // namespace

@@ -65,4 +65,4 @@ TEST(EditorHandoff, RedrawWithoutAnEditorDoesNothing)
   EXPECT_EQ(plug.GetGUI(), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -15,7 +15,13 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 // The plug-in's five kinds of parameter, defined as the plug-in defines them.
-enum class Def { kProcess, kOutput, kDeEsser, kSwitch };
+enum class Def
+{
+  kProcess,
+  kOutput,
+  kDeEsser,
+  kSwitch
+};
 
 // Case names for the parameterised tests: the definition and the case's numbers, so that a
 // case keeps its name from one run to the next.
@@ -47,9 +53,7 @@ void Define(IParam& p, Def def)
       p.InitDouble("De-Esser", 0.0, 0.0, 60.0, 0.01, "%", "", 1.0);
       p.SetShape(1.0);
       break;
-    case Def::kSwitch:
-      p.InitInt("Bypass", 0, 0, 1, "", "");
-      break;
+    case Def::kSwitch: p.InitInt("Bypass", 0, 0, 1, "", ""); break;
   }
 }
 
@@ -65,7 +69,8 @@ void PrintTo(const MappingCase& c, std::ostream* os)
   *os << DefName(c.def) << " " << c.normalized << " -> " << c.real;
 }
 
-class FromNormalized : public ::testing::TestWithParam<MappingCase> {};
+class FromNormalized : public ::testing::TestWithParam<MappingCase>
+{};
 
 TEST_P(FromNormalized, GivesTheRealValueExactly)
 {
@@ -85,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{Def::kProcess, 0.3, 0.0 + std::pow(0.3, 2.0) * 1.0},
         // Output and De-Esser are linear.
         MappingCase{Def::kOutput, 0.0, -12.0}, MappingCase{Def::kOutput, 0.5, 0.0},
-        MappingCase{Def::kOutput, 1.0, 12.0}, MappingCase{Def::kOutput, 0.123, -12.0 + 0.123 * 24.0},
+        MappingCase{Def::kOutput, 1.0, 12.0},
+        MappingCase{Def::kOutput, 0.123, -12.0 + 0.123 * 24.0},
         MappingCase{Def::kDeEsser, 0.5, 30.0}, MappingCase{Def::kDeEsser, 1.0, 60.0},
         // Integers round to the step: 0.5 rounds up.
         MappingCase{Def::kSwitch, 0.0, 0.0}, MappingCase{Def::kSwitch, 0.49, 0.0},
@@ -103,7 +109,8 @@ void PrintTo(const InverseCase& c, std::ostream* os)
   *os << DefName(c.def) << " " << c.real << " -> " << c.normalized;
 }
 
-class ToNormalized : public ::testing::TestWithParam<InverseCase> {};
+class ToNormalized : public ::testing::TestWithParam<InverseCase>
+{};
 
 TEST_P(ToNormalized, GivesTheNormalisedValueOfTheLimitedRealValue)
 {
@@ -217,7 +224,8 @@ void PrintTo(const TextCase& c, std::ostream* os)
   *os << DefName(c.def) << " " << c.normalized << " -> \"" << c.text << "\"";
 }
 
-class HostText : public ::testing::TestWithParam<TextCase> {};
+class HostText : public ::testing::TestWithParam<TextCase>
+{};
 
 TEST_P(HostText, ShowsTheRealValue)
 {
@@ -257,9 +265,9 @@ TEST(IParamText, ReadsNumbersBackAndRefusesOtherText)
     bool ok;
     double normalized;
   };
-  const Row rows[] = {{"0.00", true, 0.5},  {"6", true, 0.75},     {" -12 ", true, 0.0},
-                      {"6 %", true, 0.75},  {"99", true, 1.0},     {"", false, 0.0},
-                      {"loud", false, 0.0}, {"6 dB", false, 0.0},  {"nan", false, 0.0},
+  const Row rows[] = {{"0.00", true, 0.5},  {"6", true, 0.75},    {" -12 ", true, 0.0},
+                      {"6 %", true, 0.75},  {"99", true, 1.0},    {"", false, 0.0},
+                      {"loud", false, 0.0}, {"6 dB", false, 0.0}, {"nan", false, 0.0},
                       {"inf", false, 0.0},  {"1.5.2", false, 0.0}};
   for (const Row& row : rows)
   {
@@ -273,4 +281,4 @@ TEST(IParamText, ReadsNumbersBackAndRefusesOtherText)
   EXPECT_FALSE(p.GetNormalizedFromDisplay(nullptr, nullptr));
 }
 
-} // namespace
+}  // namespace

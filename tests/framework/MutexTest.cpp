@@ -40,4 +40,4 @@ TEST(WDLMutex, ExcludesOtherThreadsUntilEveryLevelIsLeft)
   EXPECT_EQ(counter, 4 * 20000);
 }
 
-} // namespace
+}  // namespace

@@ -144,4 +144,4 @@ TEST(Presets, UnknownOrUninitialisedPresetsChangeNothing)
   EXPECT_EQ(plug.GetCurrentPresetIdx(), 0);
 }
 
-} // namespace
+}  // namespace

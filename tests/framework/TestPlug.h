@@ -45,11 +45,17 @@ private:
 class TestPlug : public IPlugBase
 {
 public:
-  enum { kShaped = 0, kLinear, kSwitch, kNumTestParams };
+  enum
+  {
+    kShaped = 0,
+    kLinear,
+    kSwitch,
+    kNumTestParams
+  };
 
   TestPlug()
-    : IPlugBase(kNumTestParams, "1-1 2-2", 2, "Test", "", "Maker", 0x10203, 1, 2, 0, false,
-                false, false, 0)
+    : IPlugBase(kNumTestParams, "1-1 2-2", 2, "Test", "", "Maker", 0x10203, 1, 2, 0, false, false,
+                false, 0)
   {
     GetParam(kShaped)->InitDouble("Shaped", 0.0, 0.0, 1.0, 0.01, "%", "", 1.0);
     GetParam(kShaped)->SetShape(2.0);

@@ -22,7 +22,8 @@ std::string scan(const std::string& bundle, int& status)
 {
   const std::string scanner = ARDOUR_VST3_SCANNER;
   char tmpl[] = "/tmp/ardour-scan-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) {
+  if (mkdtemp(tmpl) == nullptr)
+  {
     status = -1;
     return "mkdtemp failed";
   }
@@ -62,7 +63,7 @@ TEST(ArdourScanner, FindsDremolinWithItsIdentityAndOneBusEachWay)
     GTEST_SKIP() << "Ardour's VST 3 scanner is not installed (Debian package ardour)";
   int status = 0;
   const std::string out = scan(DREMOLIN_BUNDLE, status);
-  std::printf("%s", out.c_str());   // kept in the test log for the record
+  std::printf("%s", out.c_str());  // kept in the test log for the record
   EXPECT_EQ(0, status) << out;
   expectContains(out, "Found Plugin: Dremolin");
   expectContains(out, "name=\"Dremolin\"");
@@ -73,4 +74,4 @@ TEST(ArdourScanner, FindsDremolinWithItsIdentityAndOneBusEachWay)
   expectContains(out, "n_aux_inputs=\"0\" n_aux_outputs=\"0\"");
 }
 
-} // namespace
+}  // namespace

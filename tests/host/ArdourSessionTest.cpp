@@ -70,17 +70,25 @@ std::vector<unsigned char> base64(const std::string& text)
   std::vector<unsigned char> out;
   unsigned value = 0;
   int bits = 0;
-  for (char c : text) {
+  for (char c : text)
+  {
     int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else continue;
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+')
+      v = 62;
+    else if (c == '/')
+      v = 63;
+    else
+      continue;
     value = (value << 6) | unsigned(v);
     bits += 6;
-    if (bits >= 8) {
+    if (bits >= 8)
+    {
       bits -= 8;
       out.push_back(static_cast<unsigned char>(value >> bits));
     }
@@ -107,7 +115,8 @@ std::vector<unsigned char> chunkEntry(const std::vector<unsigned char>& blob, co
   if (list + 8 > blob.size() || std::memcmp(blob.data() + list, "List", 4) != 0)
     return {};
   const int32_t count = readLE<int32_t>(blob, list + 4);
-  for (int32_t i = 0; i < count; ++i) {
+  for (int32_t i = 0; i < count; ++i)
+  {
     const std::size_t e = list + 8 + std::size_t(i) * 20;
     if (e + 20 > blob.size())
       break;
@@ -214,7 +223,8 @@ protected:
     session = home + "/session";
     int status = 0;
     run("mkdir -p '" + home + "/.vst3' '" + home + "/.config/ardour7' '" + home +
-            "/.config/ardour8' && cp -r '" DREMOLIN_BUNDLE "' '" + home + "/.vst3/' && find '" + home + "/.vst3' -exec touch -d '1 hour ago' {} +",
+            "/.config/ardour8' && cp -r '" DREMOLIN_BUNDLE "' '" + home + "/.vst3/' && find '" +
+            home + "/.vst3' -exec touch -d '1 hour ago' {} +",
         status);
     ASSERT_EQ(0, status);
     const std::string config = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ardour><Config>"
@@ -224,8 +234,8 @@ protected:
     ASSERT_TRUE(writeFile(home + "/.config/ardour8/config", config));
     env = "env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME='" + home + "' ";
     const std::string scanner = ARDOUR_VST3_SCANNER;
-    const std::string out =
-        run(env + scannerCommand(scanner, "-q '" + home + "/.vst3/Dremolin.vst3'") + " 2>&1", status);
+    const std::string out = run(
+        env + scannerCommand(scanner, "-q '" + home + "/.vst3/Dremolin.vst3'") + " 2>&1", status);
     ASSERT_EQ(0, status) << out;
   }
 
@@ -298,7 +308,8 @@ TEST_F(ArdourSession, KeepsDremolinsSettingsInTheControllerState)
 TEST_F(ArdourSession, AHostBypassSetWithoutABlockIsInTheSavedStateAndComesBack)
 {
   int status = 0;
-  const std::string created = Lua(std::string(kNewSession) + kBypassWithoutABlock, "bypass", status);
+  const std::string created =
+      Lua(std::string(kNewSession) + kBypassWithoutABlock, "bypass", status);
   ASSERT_EQ(0, status) << created;
   ASSERT_NE(std::string::npos, created.find("SAVED")) << created;
   const std::string xml = SessionXml();
@@ -331,4 +342,4 @@ TEST_F(ArdourSession, ThePresetDashPutsArdoursValuesAndTheStateBackToTheDefaults
   EXPECT_EQ(std::vector<unsigned char>(44, 0), ControllerState(xml));
 }
 
-} // namespace
+}  // namespace

@@ -28,7 +28,8 @@ std::vector<std::string> bundles()
 
 TEST(BuiltBundles, HaveTheLinuxLayout)
 {
-  for (const std::string& b : bundles()) {
+  for (const std::string& b : bundles())
+  {
     const vst3host::BundleCheck check = vst3host::checkBundle(b);
     EXPECT_TRUE(check.ok) << b << ": " << check.error;
     struct stat st;
@@ -39,7 +40,8 @@ TEST(BuiltBundles, HaveTheLinuxLayout)
 
 TEST(BuiltBundles, ExportExactlyTheThreeEntryPoints)
 {
-  for (const std::string& b : bundles()) {
+  for (const std::string& b : bundles())
+  {
     const vst3host::BundleCheck check = vst3host::checkBundle(b);
     ASSERT_TRUE(check.ok) << b << ": " << check.error;
     int status = 0;
@@ -49,7 +51,8 @@ TEST(BuiltBundles, ExportExactlyTheThreeEntryPoints)
     std::set<std::string> names;
     std::istringstream lines(out);
     std::string line;
-    while (std::getline(lines, line)) {
+    while (std::getline(lines, line))
+    {
       std::istringstream words(line);
       std::string name, type;
       words >> name >> type;
@@ -61,4 +64,4 @@ TEST(BuiltBundles, ExportExactlyTheThreeEntryPoints)
   }
 }
 
-} // namespace
+}  // namespace

@@ -55,7 +55,7 @@ TEST(HostLib, ReadsTheFactoryAndTheModuleFindsItsOwnBundle)
   const vst3host::ClassRecord& c = m->classes()[0];
   EXPECT_TRUE(c.hasInfo2);
   EXPECT_TRUE(c.hasInfoW);
-  EXPECT_EQ("HostTestFx \xC3\xA9", c.name);   // read back through the UTF-16 record
+  EXPECT_EQ("HostTestFx \xC3\xA9", c.name);  // read back through the UTF-16 record
   EXPECT_EQ("Audio Module Class", c.category);
   EXPECT_EQ("Fx", c.subCategories);
   EXPECT_EQ("112233445566778899AABBCCDDEEFF00", c.cidHex);
@@ -77,7 +77,7 @@ TEST(HostLib, CreatesASingleComponentWithItsInterfacesAndBuses)
   ASSERT_EQ(1u, in.size());
   EXPECT_EQ("In", in[0].name);
   EXPECT_EQ(kMain, in[0].info.busType);
-  EXPECT_EQ(2u, m->hostApplication().refCount());   // the instance's and the factory's
+  EXPECT_EQ(2u, m->hostApplication().refCount());  // the instance's and the factory's
   EXPECT_EQ(1u, p->handler().refCount());
 
   // Refused arrangements leave the plug-in's own.
@@ -92,7 +92,7 @@ TEST(HostLib, CreatesASingleComponentWithItsInterfacesAndBuses)
   EXPECT_NE(std::string::npos, error.find("did not take 3 channels")) << error;
 
   p.reset();
-  EXPECT_EQ(1u, m->hostApplication().refCount());   // the factory's host context only
+  EXPECT_EQ(1u, m->hostApplication().refCount());  // the factory's host context only
 }
 
 struct ProcessCase
@@ -103,26 +103,32 @@ struct ProcessCase
   bool inPlace;
 };
 
-void PrintTo(const ProcessCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProcessCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
 
 class HostLibProcess : public ::testing::TestWithParam<ProcessCase>
-{
-};
+{};
 
 template <typename Sample>
 void runGainSteps(vst3host::Plugin& p, int channels, bool inPlace)
 {
   const int frames = 40;
-  std::vector<std::vector<Sample>> in(static_cast<std::size_t>(channels), std::vector<Sample>(frames));
+  std::vector<std::vector<Sample>> in(static_cast<std::size_t>(channels),
+                                      std::vector<Sample>(frames));
   std::vector<std::vector<Sample>> out(in);
   for (int c = 0; c < channels; ++c)
     for (int i = 0; i < frames; ++i)
-      in[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = Sample(0.25 + 0.01 * i + 0.1 * c);
+      in[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
+          Sample(0.25 + 0.01 * i + 0.1 * c);
   const auto original = in;
   std::vector<Sample*> ip, op;
-  for (int c = 0; c < channels; ++c) {
+  for (int c = 0; c < channels; ++c)
+  {
     ip.push_back(in[static_cast<std::size_t>(c)].data());
-    op.push_back(inPlace ? in[static_cast<std::size_t>(c)].data() : out[static_cast<std::size_t>(c)].data());
+    op.push_back(inPlace ? in[static_cast<std::size_t>(c)].data()
+                         : out[static_cast<std::size_t>(c)].data());
   }
   // Three points in one queue: gain 0.5 from 0, 1.0 from 10, 2.0 from 25.
   vst3host::ParameterChanges changes;
@@ -131,9 +137,11 @@ void runGainSteps(vst3host::Plugin& p, int channels, bool inPlace)
   changes.add(kGain, 10, 0.5);
   ASSERT_EQ(kResultOk, p.process(ip.data(), op.data(), frames, &changes));
   for (int c = 0; c < channels; ++c)
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < frames; ++i)
+    {
       const double gain = i < 10 ? 0.5 : i < 25 ? 1.0 : 2.0;
-      const Sample expected = Sample(double(original[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)]) * gain);
+      const Sample expected =
+          Sample(double(original[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)]) * gain);
       EXPECT_EQ(expected, op[static_cast<std::size_t>(c)][i]) << "channel " << c << " frame " << i;
     }
   // The plug-in's output parameter came back.
@@ -156,13 +164,16 @@ TEST_P(HostLibProcess, DeliversBuffersAndSeveralPointsPerQueue)
     runGainSteps<float>(*p, c.channels, c.inPlace);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Forms, HostLibProcess,
-    ::testing::Values(ProcessCase{"mono32", 1, false, false}, ProcessCase{"stereo32", 2, false, false},
-                      ProcessCase{"mono64", 1, true, false}, ProcessCase{"stereo64", 2, true, false},
-                      ProcessCase{"stereo32inplace", 2, false, true},
-                      ProcessCase{"stereo64inplace", 2, true, true}),
-    [](const ::testing::TestParamInfo<ProcessCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, HostLibProcess,
+                         ::testing::Values(ProcessCase{"mono32", 1, false, false},
+                                           ProcessCase{"stereo32", 2, false, false},
+                                           ProcessCase{"mono64", 1, true, false},
+                                           ProcessCase{"stereo64", 2, true, false},
+                                           ProcessCase{"stereo32inplace", 2, false, true},
+                                           ProcessCase{"stereo64inplace", 2, true, true}),
+                         [](const ::testing::TestParamInfo<ProcessCase>& i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST(HostLib, RefusesBuffersThatDoNotMatchTheSetUp)
 {
@@ -173,8 +184,8 @@ TEST(HostLib, RefusesBuffersThatDoNotMatchTheSetUp)
   double d[32] = {};
   float* fp[1] = {f};
   double* dp[1] = {d};
-  EXPECT_EQ(kInvalidArgument, p->process(dp, dp, 8));    // 64-bit buffers, 32-bit set-up
-  EXPECT_EQ(kInvalidArgument, p->process(fp, fp, 17));   // above the maximum block
+  EXPECT_EQ(kInvalidArgument, p->process(dp, dp, 8));   // 64-bit buffers, 32-bit set-up
+  EXPECT_EQ(kInvalidArgument, p->process(fp, fp, 17));  // above the maximum block
   EXPECT_EQ(kInvalidArgument, p->process(fp, fp, -1));
   EXPECT_EQ(kInvalidArgument, p->process(static_cast<float* const*>(nullptr), fp, 8));
   EXPECT_EQ(kResultOk, p->process(fp, fp, 16));
@@ -183,11 +194,12 @@ TEST(HostLib, RefusesBuffersThatDoNotMatchTheSetUp)
 TEST(HostLib, FlushesDeliverParameterChangesWithoutAudio)
 {
   using Flush = vst3host::Plugin::Flush;
-  for (Flush kind : {Flush::kNullBuffers, Flush::kZeroChannels, Flush::kZeroFrames}) {
+  for (Flush kind : {Flush::kNullBuffers, Flush::kZeroChannels, Flush::kZeroFrames})
+  {
     auto m = loadFixture();
     auto p = startFixture(m, 2, true);
     ASSERT_TRUE(p);
-    p->setParameter(kGain, 0.125);   // gain 0.25, queued for the next block
+    p->setParameter(kGain, 0.125);  // gain 0.25, queued for the next block
     EXPECT_DOUBLE_EQ(0.125, p->getNormalized(kGain));
     ASSERT_EQ(kResultOk, p->flush(kind));
     EXPECT_EQ(0, p->pendingChanges().getParameterCount());
@@ -204,7 +216,7 @@ TEST(HostLib, StateTravelsInTheHostsOrderAndToTheRightCalls)
   auto m = loadFixture();
   auto a = startFixture(m, 1, true);
   ASSERT_TRUE(a);
-  a->setParameter(kGain, 0.75);   // controller 1.5 now, processor 1.5 after a flush
+  a->setParameter(kGain, 0.75);  // controller 1.5 now, processor 1.5 after a flush
   ASSERT_EQ(kResultOk, a->flush(vst3host::Plugin::Flush::kNullBuffers));
   const vst3host::State st = a->saveState();
   EXPECT_EQ(kResultOk, st.componentResult);
@@ -248,14 +260,21 @@ TEST(HostLib, MemoryStreamMisbehavesOnRequest)
 
   vst3host::MemoryStream good;
   ASSERT_EQ(kResultOk, p->component()->getState(&good));
-  struct Case { const char* name; int64 limit; tresult shortResult; tresult expected; };
+  struct Case
+  {
+    const char* name;
+    int64 limit;
+    tresult shortResult;
+    tresult expected;
+  };
   const Case cases[] = {
       {"whole", -1, kResultOk, kResultOk},
       {"5 bytes, short reads succeed", 5, kResultOk, kResultFalse},
       {"5 bytes, short reads fail", 5, kResultFalse, kResultFalse},
       {"nothing", 0, kResultOk, kResultFalse},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     vst3host::MemoryStream s(good.data());
     s.setReadLimit(c.limit);
     s.setShortReadResult(c.shortResult);
@@ -280,7 +299,7 @@ TEST(MemoryStream, ReadsWritesSeeksAndTells)
   EXPECT_STREQ("cde", buf);
   ASSERT_EQ(kResultOk, s.seek(-1, IBStream::kIBSeekEnd, &pos));
   EXPECT_EQ(5, pos);
-  EXPECT_EQ(kResultOk, s.read(buf, 4, &n));   // short read, reported as success by default
+  EXPECT_EQ(kResultOk, s.read(buf, 4, &n));  // short read, reported as success by default
   EXPECT_EQ(1, n);
   EXPECT_EQ(kInvalidArgument, s.seek(-7, IBStream::kIBSeekEnd, &pos));
   EXPECT_EQ(kInvalidArgument, s.seek(0, 3, &pos));
@@ -306,7 +325,7 @@ TEST(ParameterChanges, KeepsPointsInOrderAndOneQueuePerParameter)
   c.add(3, 10, 0.5);
   c.add(3, 2, 0.1);
   c.add(4, 0, 1.0);
-  c.add(3, 10, 0.7);   // same offset: replaced
+  c.add(3, 10, 0.7);  // same offset: replaced
   ASSERT_EQ(2, c.getParameterCount());
   IParamValueQueue* q = c.getParameterData(0);
   ASSERT_NE(nullptr, q);
@@ -337,16 +356,23 @@ TEST(BundleCheck, RefusesMalformedBundles)
      "/WrongName.vst3" + arch + " " + root + "/NoEntry.vst3" + arch + " " + root + "/NotABundle");
   sh("touch " + root + "/WrongName.vst3" + arch + "/Other.so");
   sh("cp " + std::string(ZLIB_SO) + " " + root + "/NoEntry.vst3" + arch + "/NoEntry.so");
-  struct Case { const char* name; std::string path; const char* error; };
+  struct Case
+  {
+    const char* name;
+    std::string path;
+    const char* error;
+  };
   const Case cases[] = {
       {"missing", root + "/Missing.vst3", "not a folder"},
       {"not .vst3", root + "/NotABundle", "does not end in .vst3"},
       {"no Contents", root + "/NoContents.vst3", "no Contents"},
       {"no arch folder", root + "/NoArch.vst3", "-linux folder"},
       {"so named otherwise", root + "/WrongName.vst3", "named after the bundle"},
-      {"no entry points", root + "/NoEntry.vst3", "missing entry point: ModuleEntry ModuleExit GetPluginFactory"},
+      {"no entry points", root + "/NoEntry.vst3",
+       "missing entry point: ModuleEntry ModuleExit GetPluginFactory"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     std::string error;
     EXPECT_FALSE(vst3host::Module::load(c.path, error)) << c.name;
     EXPECT_NE(std::string::npos, error.find(c.error)) << c.name << ": " << error;
@@ -354,4 +380,4 @@ TEST(BundleCheck, RefusesMalformedBundles)
   sh("rm -rf " + root);
 }
 
-} // namespace
+}  // namespace

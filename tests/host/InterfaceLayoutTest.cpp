@@ -21,7 +21,11 @@ namespace {
 template <typename F>
 long slotOf(F f)
 {
-  struct Rep { std::uintptr_t ptr; std::ptrdiff_t adj; } rep;
+  struct Rep
+  {
+    std::uintptr_t ptr;
+    std::ptrdiff_t adj;
+  } rep;
   static_assert(sizeof(F) == sizeof(Rep), "member pointer layout");
   std::memcpy(&rep, &f, sizeof(rep));
   EXPECT_EQ(rep.ptr % sizeof(void*), 1u) << "not a virtual function";
@@ -44,9 +48,11 @@ const IidCase kIids[] = {
     {"IPluginFactory3", IPluginFactory3::iid, {0x4555A2AB, 0xC1234E57, 0x9B122910, 0x36878931}},
     {"IComponent", IComponent::iid, {0xE831FF31, 0xF2D54301, 0x928EBBEE, 0x25697802}},
     {"IAudioProcessor", IAudioProcessor::iid, {0x42043F99, 0xB7DA453C, 0xA569E79D, 0x9AAEC33D}},
-    {"IProcessContextRequirements", IProcessContextRequirements::iid,
+    {"IProcessContextRequirements",
+     IProcessContextRequirements::iid,
      {0x2A654303, 0xEF764E3D, 0x95B5FE83, 0x730EF6D0}},
-    {"IAudioPresentationLatency", IAudioPresentationLatency::iid,
+    {"IAudioPresentationLatency",
+     IAudioPresentationLatency::iid,
      {0x309ECE78, 0xEB7D4FAE, 0x8B2225D9, 0x09FD08B6}},
     {"IEditController", IEditController::iid, {0xDCD7BBE3, 0x7742448D, 0xA874AACC, 0x979C759E}},
     {"IEditController2", IEditController2::iid, {0x7F4EFE59, 0xF3204967, 0xAC27A3AE, 0xAFB63038}},
@@ -61,13 +67,17 @@ const IidCase kIids[] = {
     {"IParamValueQueue", IParamValueQueue::iid, {0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA}},
     {"IEventList", IEventList::iid, {0x3A2C4214, 0x346349FE, 0xB2C4F397, 0xB9695A44}},
     {"IComponentHandler", IComponentHandler::iid, {0x93A0BEA3, 0x0BD045DB, 0x8E890B0C, 0xC1E46AC6}},
-    {"IComponentHandler2", IComponentHandler2::iid, {0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC}},
+    {"IComponentHandler2",
+     IComponentHandler2::iid,
+     {0xF040B4B3, 0xA36045EC, 0xABCDC045, 0xB4D5A2CC}},
     {"IHostApplication", IHostApplication::iid, {0x58E595CC, 0xDB2D4969, 0x8B6AAF8C, 0x36A664E5}},
-    {"IPlugInterfaceSupport", IPlugInterfaceSupport::iid,
+    {"IPlugInterfaceSupport",
+     IPlugInterfaceSupport::iid,
      {0x4FB58B9E, 0x9EAA4E0F, 0xAB361C1C, 0xCCB56FEA}},
     {"IPlugView", IPlugView::iid, {0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29}},
     {"IPlugFrame", IPlugFrame::iid, {0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3}},
-    {"IPlugViewContentScaleSupport", IPlugViewContentScaleSupport::iid,
+    {"IPlugViewContentScaleSupport",
+     IPlugViewContentScaleSupport::iid,
      {0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F}},
     {"IRunLoop", Linux::IRunLoop::iid, {0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389}},
     {"IEventHandler", Linux::IEventHandler::iid, {0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983}},
@@ -76,7 +86,8 @@ const IidCase kIids[] = {
 
 TEST(InterfaceIds, AreTheFourWordsMostSignificantByteFirst)
 {
-  for (const IidCase& c : kIids) {
+  for (const IidCase& c : kIids)
+  {
     unsigned char expected[16];
     for (int w = 0; w < 4; ++w)
       for (int b = 0; b < 4; ++b)
@@ -95,7 +106,8 @@ TEST(InterfaceIds, AreAllDistinct)
 {
   for (const IidCase& a : kIids)
     for (const IidCase& b : kIids)
-      if (&a != &b) {
+      if (&a != &b)
+      {
         EXPECT_FALSE(iidEqual(a.iid, b.iid)) << a.name << " " << b.name;
       }
   EXPECT_FALSE(iidEqual(nullptr, FUnknown::iid));
@@ -108,79 +120,137 @@ struct SlotCase
   long expected;
 };
 
-#define SLOT(I, m, n) SlotCase{#I "::" #m, slotOf(&I::m), n}
+#define SLOT(I, m, n)                                                                              \
+  SlotCase                                                                                         \
+  {                                                                                                \
+#I "::" #m, slotOf(&I::m), n                                                                   \
+  }
 
 TEST(InterfaceTables, MethodsSitInTheirBinaryInterfaceSlots)
 {
   const std::vector<SlotCase> cases = {
-      SLOT(FUnknown, queryInterface, 0), SLOT(FUnknown, addRef, 1), SLOT(FUnknown, release, 2),
-      SLOT(IPluginBase, initialize, 3), SLOT(IPluginBase, terminate, 4),
-      SLOT(IPluginFactory, getFactoryInfo, 3), SLOT(IPluginFactory, countClasses, 4),
-      SLOT(IPluginFactory, getClassInfo, 5), SLOT(IPluginFactory, createInstance, 6),
-      SLOT(IPluginFactory2, getClassInfo2, 7), SLOT(IPluginFactory3, getClassInfoUnicode, 8),
+      SLOT(FUnknown, queryInterface, 0),
+      SLOT(FUnknown, addRef, 1),
+      SLOT(FUnknown, release, 2),
+      SLOT(IPluginBase, initialize, 3),
+      SLOT(IPluginBase, terminate, 4),
+      SLOT(IPluginFactory, getFactoryInfo, 3),
+      SLOT(IPluginFactory, countClasses, 4),
+      SLOT(IPluginFactory, getClassInfo, 5),
+      SLOT(IPluginFactory, createInstance, 6),
+      SLOT(IPluginFactory2, getClassInfo2, 7),
+      SLOT(IPluginFactory3, getClassInfoUnicode, 8),
       SLOT(IPluginFactory3, setHostContext, 9),
-      SLOT(IBStream, read, 3), SLOT(IBStream, write, 4), SLOT(IBStream, seek, 5),
-      SLOT(IBStream, tell, 6), SLOT(ISizeableStream, getStreamSize, 3),
+      SLOT(IBStream, read, 3),
+      SLOT(IBStream, write, 4),
+      SLOT(IBStream, seek, 5),
+      SLOT(IBStream, tell, 6),
+      SLOT(ISizeableStream, getStreamSize, 3),
       SLOT(ISizeableStream, setStreamSize, 4),
-      SLOT(IComponent, getControllerClassId, 5), SLOT(IComponent, setIoMode, 6),
-      SLOT(IComponent, getBusCount, 7), SLOT(IComponent, getBusInfo, 8),
-      SLOT(IComponent, getRoutingInfo, 9), SLOT(IComponent, activateBus, 10),
-      SLOT(IComponent, setActive, 11), SLOT(IComponent, setState, 12),
+      SLOT(IComponent, getControllerClassId, 5),
+      SLOT(IComponent, setIoMode, 6),
+      SLOT(IComponent, getBusCount, 7),
+      SLOT(IComponent, getBusInfo, 8),
+      SLOT(IComponent, getRoutingInfo, 9),
+      SLOT(IComponent, activateBus, 10),
+      SLOT(IComponent, setActive, 11),
+      SLOT(IComponent, setState, 12),
       SLOT(IComponent, getState, 13),
-      SLOT(IAudioProcessor, setBusArrangements, 3), SLOT(IAudioProcessor, getBusArrangement, 4),
-      SLOT(IAudioProcessor, canProcessSampleSize, 5), SLOT(IAudioProcessor, getLatencySamples, 6),
-      SLOT(IAudioProcessor, setupProcessing, 7), SLOT(IAudioProcessor, setProcessing, 8),
-      SLOT(IAudioProcessor, process, 9), SLOT(IAudioProcessor, getTailSamples, 10),
+      SLOT(IAudioProcessor, setBusArrangements, 3),
+      SLOT(IAudioProcessor, getBusArrangement, 4),
+      SLOT(IAudioProcessor, canProcessSampleSize, 5),
+      SLOT(IAudioProcessor, getLatencySamples, 6),
+      SLOT(IAudioProcessor, setupProcessing, 7),
+      SLOT(IAudioProcessor, setProcessing, 8),
+      SLOT(IAudioProcessor, process, 9),
+      SLOT(IAudioProcessor, getTailSamples, 10),
       SLOT(IProcessContextRequirements, getProcessContextRequirements, 3),
       SLOT(IAudioPresentationLatency, setAudioPresentationLatencySamples, 3),
-      SLOT(IParamValueQueue, getParameterId, 3), SLOT(IParamValueQueue, getPointCount, 4),
-      SLOT(IParamValueQueue, getPoint, 5), SLOT(IParamValueQueue, addPoint, 6),
-      SLOT(IParameterChanges, getParameterCount, 3), SLOT(IParameterChanges, getParameterData, 4),
+      SLOT(IParamValueQueue, getParameterId, 3),
+      SLOT(IParamValueQueue, getPointCount, 4),
+      SLOT(IParamValueQueue, getPoint, 5),
+      SLOT(IParamValueQueue, addPoint, 6),
+      SLOT(IParameterChanges, getParameterCount, 3),
+      SLOT(IParameterChanges, getParameterData, 4),
       SLOT(IParameterChanges, addParameterData, 5),
-      SLOT(IEventList, getEventCount, 3), SLOT(IEventList, getEvent, 4),
+      SLOT(IEventList, getEventCount, 3),
+      SLOT(IEventList, getEvent, 4),
       SLOT(IEventList, addEvent, 5),
-      SLOT(IEditController, setComponentState, 5), SLOT(IEditController, setState, 6),
-      SLOT(IEditController, getState, 7), SLOT(IEditController, getParameterCount, 8),
-      SLOT(IEditController, getParameterInfo, 9), SLOT(IEditController, getParamStringByValue, 10),
+      SLOT(IEditController, setComponentState, 5),
+      SLOT(IEditController, setState, 6),
+      SLOT(IEditController, getState, 7),
+      SLOT(IEditController, getParameterCount, 8),
+      SLOT(IEditController, getParameterInfo, 9),
+      SLOT(IEditController, getParamStringByValue, 10),
       SLOT(IEditController, getParamValueByString, 11),
       SLOT(IEditController, normalizedParamToPlain, 12),
       SLOT(IEditController, plainParamToNormalized, 13),
-      SLOT(IEditController, getParamNormalized, 14), SLOT(IEditController, setParamNormalized, 15),
-      SLOT(IEditController, setComponentHandler, 16), SLOT(IEditController, createView, 17),
-      SLOT(IEditController2, setKnobMode, 3), SLOT(IEditController2, openHelp, 4),
+      SLOT(IEditController, getParamNormalized, 14),
+      SLOT(IEditController, setParamNormalized, 15),
+      SLOT(IEditController, setComponentHandler, 16),
+      SLOT(IEditController, createView, 17),
+      SLOT(IEditController2, setKnobMode, 3),
+      SLOT(IEditController2, openHelp, 4),
       SLOT(IEditController2, openAboutBox, 5),
-      SLOT(IComponentHandler, beginEdit, 3), SLOT(IComponentHandler, performEdit, 4),
-      SLOT(IComponentHandler, endEdit, 5), SLOT(IComponentHandler, restartComponent, 6),
-      SLOT(IComponentHandler2, setDirty, 3), SLOT(IComponentHandler2, requestOpenEditor, 4),
-      SLOT(IComponentHandler2, startGroupEdit, 5), SLOT(IComponentHandler2, finishGroupEdit, 6),
-      SLOT(IUnitInfo, getUnitCount, 3), SLOT(IUnitInfo, getUnitInfo, 4),
-      SLOT(IUnitInfo, getProgramListCount, 5), SLOT(IUnitInfo, getProgramListInfo, 6),
-      SLOT(IUnitInfo, getProgramName, 7), SLOT(IUnitInfo, getProgramInfo, 8),
-      SLOT(IUnitInfo, hasProgramPitchNames, 9), SLOT(IUnitInfo, getProgramPitchName, 10),
-      SLOT(IUnitInfo, getSelectedUnit, 11), SLOT(IUnitInfo, selectUnit, 12),
-      SLOT(IUnitInfo, getUnitByBus, 13), SLOT(IUnitInfo, setUnitProgramData, 14),
-      SLOT(IProgramListData, programDataSupported, 3), SLOT(IProgramListData, getProgramData, 4),
+      SLOT(IComponentHandler, beginEdit, 3),
+      SLOT(IComponentHandler, performEdit, 4),
+      SLOT(IComponentHandler, endEdit, 5),
+      SLOT(IComponentHandler, restartComponent, 6),
+      SLOT(IComponentHandler2, setDirty, 3),
+      SLOT(IComponentHandler2, requestOpenEditor, 4),
+      SLOT(IComponentHandler2, startGroupEdit, 5),
+      SLOT(IComponentHandler2, finishGroupEdit, 6),
+      SLOT(IUnitInfo, getUnitCount, 3),
+      SLOT(IUnitInfo, getUnitInfo, 4),
+      SLOT(IUnitInfo, getProgramListCount, 5),
+      SLOT(IUnitInfo, getProgramListInfo, 6),
+      SLOT(IUnitInfo, getProgramName, 7),
+      SLOT(IUnitInfo, getProgramInfo, 8),
+      SLOT(IUnitInfo, hasProgramPitchNames, 9),
+      SLOT(IUnitInfo, getProgramPitchName, 10),
+      SLOT(IUnitInfo, getSelectedUnit, 11),
+      SLOT(IUnitInfo, selectUnit, 12),
+      SLOT(IUnitInfo, getUnitByBus, 13),
+      SLOT(IUnitInfo, setUnitProgramData, 14),
+      SLOT(IProgramListData, programDataSupported, 3),
+      SLOT(IProgramListData, getProgramData, 4),
       SLOT(IProgramListData, setProgramData, 5),
-      SLOT(IConnectionPoint, connect, 3), SLOT(IConnectionPoint, disconnect, 4),
+      SLOT(IConnectionPoint, connect, 3),
+      SLOT(IConnectionPoint, disconnect, 4),
       SLOT(IConnectionPoint, notify, 5),
-      SLOT(IMessage, getMessageID, 3), SLOT(IMessage, setMessageID, 4),
+      SLOT(IMessage, getMessageID, 3),
+      SLOT(IMessage, setMessageID, 4),
       SLOT(IMessage, getAttributes, 5),
-      SLOT(IAttributeList, setInt, 3), SLOT(IAttributeList, getInt, 4),
-      SLOT(IAttributeList, setFloat, 5), SLOT(IAttributeList, getFloat, 6),
-      SLOT(IAttributeList, setString, 7), SLOT(IAttributeList, getString, 8),
-      SLOT(IAttributeList, setBinary, 9), SLOT(IAttributeList, getBinary, 10),
-      SLOT(IHostApplication, getName, 3), SLOT(IHostApplication, createInstance, 4),
+      SLOT(IAttributeList, setInt, 3),
+      SLOT(IAttributeList, getInt, 4),
+      SLOT(IAttributeList, setFloat, 5),
+      SLOT(IAttributeList, getFloat, 6),
+      SLOT(IAttributeList, setString, 7),
+      SLOT(IAttributeList, getString, 8),
+      SLOT(IAttributeList, setBinary, 9),
+      SLOT(IAttributeList, getBinary, 10),
+      SLOT(IHostApplication, getName, 3),
+      SLOT(IHostApplication, createInstance, 4),
       SLOT(IPlugInterfaceSupport, isPlugInterfaceSupported, 3),
-      SLOT(IPlugView, isPlatformTypeSupported, 3), SLOT(IPlugView, attached, 4),
-      SLOT(IPlugView, removed, 5), SLOT(IPlugView, onWheel, 6), SLOT(IPlugView, onKeyDown, 7),
-      SLOT(IPlugView, onKeyUp, 8), SLOT(IPlugView, getSize, 9), SLOT(IPlugView, onSize, 10),
-      SLOT(IPlugView, onFocus, 11), SLOT(IPlugView, setFrame, 12), SLOT(IPlugView, canResize, 13),
+      SLOT(IPlugView, isPlatformTypeSupported, 3),
+      SLOT(IPlugView, attached, 4),
+      SLOT(IPlugView, removed, 5),
+      SLOT(IPlugView, onWheel, 6),
+      SLOT(IPlugView, onKeyDown, 7),
+      SLOT(IPlugView, onKeyUp, 8),
+      SLOT(IPlugView, getSize, 9),
+      SLOT(IPlugView, onSize, 10),
+      SLOT(IPlugView, onFocus, 11),
+      SLOT(IPlugView, setFrame, 12),
+      SLOT(IPlugView, canResize, 13),
       SLOT(IPlugView, checkSizeConstraint, 14),
       SLOT(IPlugFrame, resizeView, 3),
       SLOT(IPlugViewContentScaleSupport, setContentScaleFactor, 3),
-      SLOT(Linux::IEventHandler, onFDIsSet, 3), SLOT(Linux::ITimerHandler, onTimer, 3),
+      SLOT(Linux::IEventHandler, onFDIsSet, 3),
+      SLOT(Linux::ITimerHandler, onTimer, 3),
       SLOT(Linux::IRunLoop, registerEventHandler, 3),
-      SLOT(Linux::IRunLoop, unregisterEventHandler, 4), SLOT(Linux::IRunLoop, registerTimer, 5),
+      SLOT(Linux::IRunLoop, unregisterEventHandler, 4),
+      SLOT(Linux::IRunLoop, registerTimer, 5),
       SLOT(Linux::IRunLoop, unregisterTimer, 6),
   };
   for (const SlotCase& c : cases)
@@ -189,28 +259,44 @@ TEST(InterfaceTables, MethodsSitInTheirBinaryInterfaceSlots)
 
 TEST(InterfaceValues, ConstantsHaveTheirBinaryInterfaceValues)
 {
-  struct Case { const char* name; long long value, expected; };
+  struct Case
+  {
+    const char* name;
+    long long value, expected;
+  };
   const Case cases[] = {
-      {"kNoInterface", kNoInterface, -1}, {"kResultOk", kResultOk, 0},
-      {"kResultTrue", kResultTrue, 0}, {"kResultFalse", kResultFalse, 1},
-      {"kInvalidArgument", kInvalidArgument, 2}, {"kNotImplemented", kNotImplemented, 3},
-      {"kInternalError", kInternalError, 4}, {"kNotInitialized", kNotInitialized, 5},
+      {"kNoInterface", kNoInterface, -1},
+      {"kResultOk", kResultOk, 0},
+      {"kResultTrue", kResultTrue, 0},
+      {"kResultFalse", kResultFalse, 1},
+      {"kInvalidArgument", kInvalidArgument, 2},
+      {"kNotImplemented", kNotImplemented, 3},
+      {"kInternalError", kInternalError, 4},
+      {"kNotInitialized", kNotInitialized, 5},
       {"kOutOfMemory", kOutOfMemory, 6},
       {"kUnicode", PFactoryInfo::kUnicode, 16},
-      {"kSimpleModeSupported", kSimpleModeSupported, 2}, {"kDistributable", kDistributable, 1},
+      {"kSimpleModeSupported", kSimpleModeSupported, 2},
+      {"kDistributable", kDistributable, 1},
       {"kManyInstances", PClassInfo::kManyInstances, 0x7FFFFFFF},
-      {"kCanAutomate", ParameterInfo::kCanAutomate, 1}, {"kIsReadOnly", ParameterInfo::kIsReadOnly, 2},
-      {"kIsWrapAround", ParameterInfo::kIsWrapAround, 4}, {"kIsList", ParameterInfo::kIsList, 8},
+      {"kCanAutomate", ParameterInfo::kCanAutomate, 1},
+      {"kIsReadOnly", ParameterInfo::kIsReadOnly, 2},
+      {"kIsWrapAround", ParameterInfo::kIsWrapAround, 4},
+      {"kIsList", ParameterInfo::kIsList, 8},
       {"kIsHidden", ParameterInfo::kIsHidden, 16},
       {"kIsProgramChange", ParameterInfo::kIsProgramChange, 0x8000},
       {"kIsBypass", ParameterInfo::kIsBypass, 0x10000},
       {"kMono", static_cast<long long>(SpeakerArr::kMono), 1ll << 19},
       {"kStereo", static_cast<long long>(SpeakerArr::kStereo), 3},
-      {"kSample32", kSample32, 0}, {"kSample64", kSample64, 1},
-      {"kRealtime", kRealtime, 0}, {"kPrefetch", kPrefetch, 1}, {"kOffline", kOffline, 2},
+      {"kSample32", kSample32, 0},
+      {"kSample64", kSample64, 1},
+      {"kRealtime", kRealtime, 0},
+      {"kPrefetch", kPrefetch, 1},
+      {"kOffline", kOffline, 2},
       {"kDefaultActive", BusInfo::kDefaultActive, 1},
-      {"kLatencyChanged", kLatencyChanged, 8}, {"kParamValuesChanged", kParamValuesChanged, 4},
-      {"kIoChanged", kIoChanged, 2}, {"kReloadComponent", kReloadComponent, 1},
+      {"kLatencyChanged", kLatencyChanged, 8},
+      {"kParamValuesChanged", kParamValuesChanged, 4},
+      {"kIoChanged", kIoChanged, 2},
+      {"kReloadComponent", kReloadComponent, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, c.value) << c.name;
@@ -221,4 +307,4 @@ TEST(InterfaceValues, ConstantsHaveTheirBinaryInterfaceValues)
   EXPECT_EQ(0, SpeakerArr::getChannelCount(SpeakerArr::kEmpty));
 }
 
-} // namespace
+}  // namespace

@@ -9,7 +9,7 @@ int gInitCalls = 0;
 int gDeinitCalls = 0;
 bool gInitAnswer = true;
 bool gDeinitAnswer = true;
-} // namespace
+}  // namespace
 
 bool InitModule()
 {
@@ -38,7 +38,7 @@ protected:
 TEST_F(ModuleEntryExit, FirstEntryAndLastExitCallTheHooksOnce)
 {
   int handle = 0;
-  EXPECT_FALSE(ModuleExit());   // an exit without an entry
+  EXPECT_FALSE(ModuleExit());  // an exit without an entry
   EXPECT_EQ(0, gDeinitCalls);
   EXPECT_TRUE(ModuleEntry(&handle));
   EXPECT_EQ(&handle, Steinberg::ModuleHandle());
@@ -72,7 +72,7 @@ TEST_F(ModuleEntryExit, RefusedEndKeepsTheModuleEntered)
   EXPECT_FALSE(ModuleExit());
   EXPECT_EQ(1, gDeinitCalls);
   gDeinitAnswer = true;
-  EXPECT_TRUE(ModuleExit());   // still entered, so this exit ends it
+  EXPECT_TRUE(ModuleExit());  // still entered, so this exit ends it
   EXPECT_EQ(2, gDeinitCalls);
   EXPECT_FALSE(ModuleExit());
 }
@@ -83,4 +83,4 @@ TEST(ModuleBundlePath, IsEmptyOutsideABundle)
   EXPECT_EQ("", Steinberg::ModuleBundlePath());
 }
 
-} // namespace
+}  // namespace

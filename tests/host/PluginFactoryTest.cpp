@@ -15,8 +15,8 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-int gLive = 0;      // instances alive
-int gCreated = 0;   // create calls
+int gLive = 0;     // instances alive
+int gCreated = 0;  // create calls
 
 class Probe : public SingleComponentEffect
 {
@@ -28,12 +28,21 @@ public:
 FUnknown* createProbe(void* context)
 {
   ++gCreated;
-  EXPECT_EQ(context, &gCreated);   // the registered context comes back
+  EXPECT_EQ(context, &gCreated);  // the registered context comes back
   return static_cast<IAudioProcessor*>(new Probe());
 }
-FUnknown* createNothing(void*) { return nullptr; }
-FUnknown* createThrowsBadAlloc(void*) { throw std::bad_alloc(); }
-FUnknown* createThrows(void*) { throw std::runtime_error("broken"); }
+FUnknown* createNothing(void*)
+{
+  return nullptr;
+}
+FUnknown* createThrowsBadAlloc(void*)
+{
+  throw std::bad_alloc();
+}
+FUnknown* createThrows(void*)
+{
+  throw std::runtime_error("broken");
+}
 
 PClassInfo2 record(uint32 lastWord, const char* name)
 {
@@ -56,14 +65,15 @@ protected:
   void SetUp() override
   {
     gLive = gCreated = 0;
-    factory = new CPluginFactory(PFactoryInfo("Maker", "https://example.invalid", "a@b.invalid",
-                                              PFactoryInfo::kUnicode));
+    factory = new CPluginFactory(
+        PFactoryInfo("Maker", "https://example.invalid", "a@b.invalid", PFactoryInfo::kUnicode));
     cls = record(0x31323334, "Probe");
     ASSERT_TRUE(factory->registerClass(&cls, createProbe, &gCreated));
   }
   void TearDown() override
   {
-    if (factory) {
+    if (factory)
+    {
       EXPECT_EQ(0u, factory->release());
     }
     EXPECT_EQ(0, gLive);
@@ -114,7 +124,8 @@ TEST_F(PluginFactory, BadArgumentsGetInvalidArgument)
   PClassInfo2 c2;
   PClassInfoW cw;
   EXPECT_EQ(kInvalidArgument, factory->getFactoryInfo(nullptr));
-  for (int32 index : {-1, 1, 1000}) {
+  for (int32 index : {-1, 1, 1000})
+  {
     EXPECT_EQ(kInvalidArgument, factory->getClassInfo(index, &c1)) << index;
     EXPECT_EQ(kInvalidArgument, factory->getClassInfo2(index, &c2)) << index;
     EXPECT_EQ(kInvalidArgument, factory->getClassInfoUnicode(index, &cw)) << index;
@@ -157,7 +168,12 @@ TEST_F(PluginFactory, RefusesUnknownClassesAndInterfacesLeavingNothingAlive)
   makeTUID(swapped, 0x0DE7AEF2, 0x4E4FDE00, 0x54534554, 0x34333231);
   std::memcpy(oneOff, cls.cid, 16);
   oneOff[15] ^= 1;
-  struct Case { const char* name; const char* cid; const char* iid; };
+  struct Case
+  {
+    const char* name;
+    const char* cid;
+    const char* iid;
+  };
   const Case cases[] = {
       {"swapped bytes", swapped, IComponent::iid},
       {"one byte off", oneOff, IComponent::iid},
@@ -165,24 +181,32 @@ TEST_F(PluginFactory, RefusesUnknownClassesAndInterfacesLeavingNothingAlive)
       {"interface the object lacks", cls.cid, IPluginFactory::iid},
       {"unknown interface", cls.cid, zero},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     void* obj = &gLive;
     EXPECT_EQ(kNoInterface, factory->createInstance(c.cid, c.iid, &obj)) << c.name;
     EXPECT_EQ(nullptr, obj) << c.name;
     EXPECT_EQ(0, gLive) << c.name;
   }
-  EXPECT_EQ(2, gCreated);   // only the two with the right class id constructed anything
+  EXPECT_EQ(2, gCreated);  // only the two with the right class id constructed anything
 }
 
 TEST_F(PluginFactory, FailingCreateFunctionsAreReportedNotThrown)
 {
-  struct Case { const char* name; CPluginFactory::CreateFunc f; uint32 word; tresult expected; };
+  struct Case
+  {
+    const char* name;
+    CPluginFactory::CreateFunc f;
+    uint32 word;
+    tresult expected;
+  };
   const Case cases[] = {
       {"null", createNothing, 1, kOutOfMemory},
       {"bad_alloc", createThrowsBadAlloc, 2, kOutOfMemory},
       {"other exception", createThrows, 3, kInternalError},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     PClassInfo2 r = record(c.word, c.name);
     ASSERT_TRUE(factory->registerClass(&r, c.f));
     void* obj = &gLive;
@@ -193,8 +217,9 @@ TEST_F(PluginFactory, FailingCreateFunctionsAreReportedNotThrown)
 
 TEST_F(PluginFactory, AnswersItsInterfacesAndKeepsTheHostContext)
 {
-  for (const char* iid : {FUnknown::iid, IPluginFactory::iid, IPluginFactory2::iid,
-                          IPluginFactory3::iid}) {
+  for (const char* iid :
+       {FUnknown::iid, IPluginFactory::iid, IPluginFactory2::iid, IPluginFactory3::iid})
+  {
     void* obj = nullptr;
     ASSERT_EQ(kResultOk, factory->queryInterface(iid, &obj));
     EXPECT_EQ(static_cast<IPluginFactory3*>(factory), obj);
@@ -235,7 +260,7 @@ TEST(FactoryGlobal, DestructorClearsTheGlobalPointerOnlyWhenItIsThisFactory)
 TEST(FactoryUnicode, ConvertsUtf8AndStaysInsideTheFields)
 {
   auto* f = new CPluginFactory(PFactoryInfo());
-  PClassInfo2 r = record(9, "Caf\xC3\xA9 \xF0\x9F\x8E\xB5");   // "Café 🎵"
+  PClassInfo2 r = record(9, "Caf\xC3\xA9 \xF0\x9F\x8E\xB5");  // "Café 🎵"
   // A version that fills its field to the last byte with no terminator.
   std::memset(r.version, 'v', sizeof(r.version));
   ASSERT_TRUE(f->registerClass(&r, createProbe, &gCreated));
@@ -246,4 +271,4 @@ TEST(FactoryUnicode, ConvertsUtf8AndStaysInsideTheFields)
   EXPECT_EQ(0u, f->release());
 }
 
-} // namespace
+}  // namespace

@@ -14,7 +14,8 @@ inline std::string run(const std::string& cmd, int& status)
 {
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) {
+  if (p == nullptr)
+  {
     status = -1;
     return out;
   }
@@ -41,4 +42,4 @@ inline void removeTree(const std::string& dir)
   run("rm -rf '" + dir + "'", ignored);
 }
 
-} // namespace host_test
+}  // namespace host_test

@@ -103,7 +103,8 @@ TEST(RunLoop, IsReachableThroughTheFrameAndTheHostContext)
   vst3host::HostApplication host;
   host.setRunLoop(&loop);
   for (FUnknown* via : {static_cast<FUnknown*>(&frame),
-                        static_cast<FUnknown*>(static_cast<Vst::IHostApplication*>(&host))}) {
+                        static_cast<FUnknown*>(static_cast<Vst::IHostApplication*>(&host))})
+  {
     Linux::IRunLoop* l = queryInterfaceOf<Linux::IRunLoop>(via);
     ASSERT_EQ(static_cast<Linux::IRunLoop*>(&loop), l);
     l->release();
@@ -111,4 +112,4 @@ TEST(RunLoop, IsReachableThroughTheFrameAndTheHostContext)
   EXPECT_EQ(0u, loop.refCount());
 }
 
-} // namespace
+}  // namespace

@@ -21,10 +21,26 @@ public:
     if (mDestroyed)
       *mDestroyed = true;
   }
-  tresult PLUGIN_API setProcessorState(IBStream*) override { last = "setProcessorState"; return 11; }
-  tresult PLUGIN_API getProcessorState(IBStream*) override { last = "getProcessorState"; return 12; }
-  tresult PLUGIN_API setEditorState(IBStream*) override { last = "setEditorState"; return 13; }
-  tresult PLUGIN_API getEditorState(IBStream*) override { last = "getEditorState"; return 14; }
+  tresult PLUGIN_API setProcessorState(IBStream*) override
+  {
+    last = "setProcessorState";
+    return 11;
+  }
+  tresult PLUGIN_API getProcessorState(IBStream*) override
+  {
+    last = "getProcessorState";
+    return 12;
+  }
+  tresult PLUGIN_API setEditorState(IBStream*) override
+  {
+    last = "setEditorState";
+    return 13;
+  }
+  tresult PLUGIN_API getEditorState(IBStream*) override
+  {
+    last = "getEditorState";
+    return 14;
+  }
   std::string last;
 
 private:
@@ -35,7 +51,12 @@ TEST(SingleComponentEffect, AnswersEveryInterfaceItOffersAndNothingElse)
 {
   bool destroyed = false;
   auto* e = new Effect(&destroyed);
-  struct Case { const char* name; const char* iid; void* expected; };
+  struct Case
+  {
+    const char* name;
+    const char* iid;
+    void* expected;
+  };
   const Case cases[] = {
       {"FUnknown", FUnknown::iid, static_cast<FUnknown*>(static_cast<IComponent*>(e))},
       {"IPluginBase", IPluginBase::iid, static_cast<IPluginBase*>(static_cast<IComponent*>(e))},
@@ -46,7 +67,8 @@ TEST(SingleComponentEffect, AnswersEveryInterfaceItOffersAndNothingElse)
       {"IProcessContextRequirements", IProcessContextRequirements::iid,
        static_cast<IProcessContextRequirements*>(e)},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     void* obj = nullptr;
     ASSERT_EQ(kResultOk, e->queryInterface(c.iid, &obj)) << c.name;
     EXPECT_EQ(c.expected, obj) << c.name;
@@ -58,7 +80,8 @@ TEST(SingleComponentEffect, AnswersEveryInterfaceItOffersAndNothingElse)
     EXPECT_EQ(2u, e->release()) << c.name;
     EXPECT_EQ(1u, e->release()) << c.name;
   }
-  for (const char* iid : {IUnitInfo::iid, IConnectionPoint::iid, IPlugView::iid, IBStream::iid}) {
+  for (const char* iid : {IUnitInfo::iid, IConnectionPoint::iid, IPlugView::iid, IBStream::iid})
+  {
     void* obj = e;
     EXPECT_EQ(kNoInterface, e->queryInterface(iid, &obj));
     EXPECT_EQ(nullptr, obj);
@@ -98,7 +121,11 @@ TEST(SingleComponentEffect, DefaultsAnswerAsAnEffectWithoutBusesOrParameters)
   ParameterInfo info{};
   ProcessSetup setup64{kRealtime, kSample64, 512, 48000.0};
   ProcessSetup setup32{kRealtime, kSample32, 512, 48000.0};
-  struct Case { const char* name; tresult got, expected; };
+  struct Case
+  {
+    const char* name;
+    tresult got, expected;
+  };
   const Case cases[] = {
       {"getControllerClassId", comp->getControllerClassId(cid), kNotImplemented},
       {"component setState", comp->setState(&s), kNotImplemented},
@@ -137,7 +164,7 @@ TEST(SingleComponentEffect, HoldsTheHostContextAndHandlerWithReferences)
   ASSERT_EQ(kResultOk, e->initialize(ctx));
   EXPECT_EQ(ctx, e->getHostContext());
   EXPECT_EQ(1u, host.refCount());
-  EXPECT_EQ(kResultFalse, e->initialize(ctx));   // only once
+  EXPECT_EQ(kResultFalse, e->initialize(ctx));  // only once
   EXPECT_EQ(1u, host.refCount());
 
   EXPECT_EQ(kResultOk, e->setComponentHandler(&h1));
@@ -162,4 +189,4 @@ TEST(SingleComponentEffect, HoldsTheHostContextAndHandlerWithReferences)
   EXPECT_EQ(0u, h1.refCount());
 }
 
-} // namespace
+}  // namespace

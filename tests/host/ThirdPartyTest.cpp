@@ -25,15 +25,17 @@ struct ZamCase
 {
   const char* bundle;
   int channels;
-  const char* parameter;   // a parameter to set by its plain value
+  const char* parameter;  // a parameter to set by its plain value
   double plain;
 };
 
-void PrintTo(const ZamCase& c, std::ostream* os) { *os << c.bundle; }
+void PrintTo(const ZamCase& c, std::ostream* os)
+{
+  *os << c.bundle;
+}
 
 class ThirdParty : public ::testing::TestWithParam<ZamCase>
-{
-};
+{};
 
 TEST_P(ThirdParty, LoadsProcessesAndKeepsState)
 {
@@ -59,18 +61,21 @@ TEST_P(ThirdParty, LoadsProcessesAndKeepsState)
   o.maxBlock = 256;
   ASSERT_TRUE(p->start(o, error)) << error;
 
-  std::vector<std::vector<float>> buf(static_cast<std::size_t>(c.channels), std::vector<float>(256));
+  std::vector<std::vector<float>> buf(static_cast<std::size_t>(c.channels),
+                                      std::vector<float>(256));
   std::vector<float*> ptr;
   for (auto& b : buf)
     ptr.push_back(b.data());
   double energy = 0;
-  for (int block = 0; block < 40; ++block) {
+  for (int block = 0; block < 40; ++block)
+  {
     for (auto& b : buf)
       for (std::size_t i = 0; i < b.size(); ++i)
         b[i] = 0.5f * static_cast<float>(std::sin(0.05 * double(block * 256 + int(i))));
     ASSERT_EQ(kResultOk, p->process(ptr.data(), ptr.data(), 256)) << "block " << block;
     for (auto& b : buf)
-      for (float v : b) {
+      for (float v : b)
+      {
         ASSERT_TRUE(std::isfinite(v));
         energy += double(v) * v;
       }
@@ -99,4 +104,4 @@ INSTANTIATE_TEST_SUITE_P(Zam, ThirdParty,
                            return n.substr(0, n.find('.'));
                          });
 
-} // namespace
+}  // namespace

@@ -16,10 +16,11 @@ TEST(CPluginView, AttachesOnlyToX11EmbedWindowsAndKeepsItsState)
   ViewRect r(0, 0, 762, 161);
   auto* v = new CPluginView(&r);
   vst3host::PlugFrame frame(nullptr);
-  int parent = 0;   // any non-null address stands in for a window id
+  int parent = 0;  // any non-null address stands in for a window id
 
   EXPECT_EQ(kResultTrue, v->isPlatformTypeSupported("X11EmbedWindowID"));
-  for (const char* t : {"HWND", "NSView", "x11embedwindowid", "", static_cast<const char*>(nullptr)})
+  for (const char* t :
+       {"HWND", "NSView", "x11embedwindowid", "", static_cast<const char*>(nullptr)})
     EXPECT_EQ(kResultFalse, v->isPlatformTypeSupported(t));
   EXPECT_EQ(kResultFalse, v->attached(&parent, "NSView"));
   EXPECT_EQ(kInvalidArgument, v->attached(nullptr, kPlatformTypeX11EmbedWindowID));
@@ -28,7 +29,7 @@ TEST(CPluginView, AttachesOnlyToX11EmbedWindowsAndKeepsItsState)
 
   EXPECT_EQ(kResultOk, v->setFrame(&frame));
   EXPECT_EQ(&frame, v->getFrame());
-  EXPECT_EQ(0u, frame.refCount());   // no reference is kept
+  EXPECT_EQ(0u, frame.refCount());  // no reference is kept
   ASSERT_EQ(kResultOk, v->attached(&parent, kPlatformTypeX11EmbedWindowID));
   EXPECT_EQ(&parent, v->getParentWindow());
   EXPECT_EQ(kResultFalse, v->attached(&parent, kPlatformTypeX11EmbedWindowID));
@@ -52,7 +53,13 @@ TEST(CPluginView, AttachesOnlyToX11EmbedWindowsAndKeepsItsState)
 
 TEST(TextFields, Utf8ToUtf16TruncatesWholeCharactersAndTerminates)
 {
-  struct Case { const char* name; const char* in; std::size_t units; std::u16string out; };
+  struct Case
+  {
+    const char* name;
+    const char* in;
+    std::size_t units;
+    std::u16string out;
+  };
   const Case cases[] = {
       {"ascii", "Dremolin", 64, u"Dremolin"},
       {"two-byte", "Caf\xC3\xA9", 64, u"Caf\u00E9"},
@@ -65,14 +72,16 @@ TEST(TextFields, Utf8ToUtf16TruncatesWholeCharactersAndTerminates)
       {"surrogate coded", "\xED\xA0\x80x", 64, u"\uFFFDx"},
       {"null", nullptr, 8, u""},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     char16 field[64];
     std::fill(std::begin(field), std::end(field), u'#');
     utf8ToField(field, c.units, c.in);
     EXPECT_EQ(c.out, std::u16string(field)) << c.name;
     for (std::size_t i = c.out.size(); i < c.units; ++i)
       EXPECT_EQ(0, field[i]) << c.name << " unit " << i;
-    if (c.units < 64) {
+    if (c.units < 64)
+    {
       EXPECT_EQ(u'#', field[c.units]) << c.name << ": wrote past the field";
     }
   }
@@ -80,7 +89,13 @@ TEST(TextFields, Utf8ToUtf16TruncatesWholeCharactersAndTerminates)
 
 TEST(TextFields, Utf16ToUtf8TruncatesWholeCharactersAndTerminates)
 {
-  struct Case { const char* name; std::u16string in; std::size_t bytes; std::string out; };
+  struct Case
+  {
+    const char* name;
+    std::u16string in;
+    std::size_t bytes;
+    std::string out;
+  };
   const Case cases[] = {
       {"ascii", u"Gain", 16, "Gain"},
       {"pair", u"\U0001F3B5", 16, "\xF0\x9F\x8E\xB5"},
@@ -88,12 +103,14 @@ TEST(TextFields, Utf16ToUtf8TruncatesWholeCharactersAndTerminates)
       {"lone high surrogate", std::u16string(1, char16_t(0xD800)) + u"x", 16, "\xEF\xBF\xBDx"},
       {"cut exactly", u"abcd", 4, "abc"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     char field[16];
     std::fill(std::begin(field), std::end(field), '#');
     utf16ToField(field, c.bytes, c.in.c_str());
     EXPECT_EQ(c.out, std::string(field)) << c.name;
-    if (c.bytes < 16) {
+    if (c.bytes < 16)
+    {
       EXPECT_EQ('#', field[c.bytes]) << c.name << ": wrote past the field";
     }
   }
@@ -102,7 +119,12 @@ TEST(TextFields, Utf16ToUtf8TruncatesWholeCharactersAndTerminates)
 TEST(TextFields, Utf16ToUtf8ReadsNoMoreUnitsThanTheBufferHolds)
 {
   // Each text sits in a heap buffer of exactly its own length, without a terminating zero.
-  struct Case { const char* name; std::u16string in; std::string out; };
+  struct Case
+  {
+    const char* name;
+    std::u16string in;
+    std::string out;
+  };
   const Case cases[] = {
       {"whole buffer", u"Gain", "Gain"},
       {"zero inside", std::u16string(u"ab") + char16_t(0) + u"cd", "ab"},
@@ -110,7 +132,8 @@ TEST(TextFields, Utf16ToUtf8ReadsNoMoreUnitsThanTheBufferHolds)
       {"pair at the end", u"a\U0001F3B5", "a\xF0\x9F\x8E\xB5"},
       {"empty", u"", ""},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     std::vector<char16_t> units(c.in.begin(), c.in.end());
     char field[16];
     utf16ToField(field, sizeof(field), units.data(), units.size());
@@ -129,4 +152,4 @@ TEST(TextFields, CopyFieldZeroesTheRest)
     EXPECT_EQ(0, field[i]);
 }
 
-} // namespace
+}  // namespace

@@ -177,4 +177,4 @@ TEST_F(DremolinInside, NormalisedHalfValues)
   EXPECT_EQ(Derived().process, 1.0);
 }
 
-} // namespace
+}  // namespace

@@ -124,8 +124,8 @@ TEST(Factory, CreationWithAnyOtherClassIdAnswersNoInterface)
 
   std::vector<std::vector<unsigned char>> wrongIds;
   // The four words least significant byte first.
-  wrongIds.push_back({0x0D, 0xE7, 0xAE, 0xF2, 0x4E, 0x4F, 0xDE, 0x00, 'n', 'r', 'a', 'T', '1',
-                      'R', 'M', 'D'});
+  wrongIds.push_back(
+      {0x0D, 0xE7, 0xAE, 0xF2, 0x4E, 0x4F, 0xDE, 0x00, 'n', 'r', 'a', 'T', '1', 'R', 'M', 'D'});
   for (int i = 0; i < 16; ++i)  // one byte changed
   {
     std::vector<unsigned char> id(kClassId, kClassId + 16);
@@ -135,8 +135,9 @@ TEST(Factory, CreationWithAnyOtherClassIdAnswersNoInterface)
   for (const auto& id : wrongIds)
   {
     void* obj = reinterpret_cast<void*>(0x1);
-    EXPECT_EQ(factory->createInstance(reinterpret_cast<FIDString>(id.data()), IComponent::iid, &obj),
-              kNoInterface);
+    EXPECT_EQ(
+        factory->createInstance(reinterpret_cast<FIDString>(id.data()), IComponent::iid, &obj),
+        kNoInterface);
     EXPECT_EQ(obj, nullptr);
   }
 }
@@ -146,8 +147,8 @@ TEST(Factory, CreationForAnInterfaceTheObjectLacksLeavesNoInstance)
   auto module = LoadBundle();
   ASSERT_TRUE(module);
   void* obj = reinterpret_cast<void*>(0x1);
-  EXPECT_EQ(module->factory()->createInstance(reinterpret_cast<FIDString>(kClassId),
-                                              IPlugView::iid, &obj),
+  EXPECT_EQ(module->factory()->createInstance(reinterpret_cast<FIDString>(kClassId), IPlugView::iid,
+                                              &obj),
             kNoInterface);
   EXPECT_EQ(obj, nullptr);  // the leak checker sees whether the instance went too
 }
@@ -205,5 +206,5 @@ TEST(Factory, QueriesAddAReferenceOnlyWhenTheyAnswer)
   EXPECT_EQ(processor->release(), 0u);
 }
 
-} // namespace
-} // namespace dremolin_test
+}  // namespace
+}  // namespace dremolin_test

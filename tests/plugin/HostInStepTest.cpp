@@ -12,8 +12,8 @@
 namespace dremolin_test {
 namespace {
 
-const ParamID kAllIds[] = {kPresetId, kHostBypassId, kProcessId, kOutputId,
-                           kDeEsserId, kBypassId,    kOversampleId};
+const ParamID kAllIds[] = {kPresetId,  kHostBypassId, kProcessId,   kOutputId,
+                           kDeEsserId, kBypassId,     kOversampleId};
 
 enum class Cause
 {
@@ -27,7 +27,7 @@ struct CauseRow
 {
   Cause cause;
   const char* name;
-  bool audioThread;          // the change happens on another thread than the host's main
+  bool audioThread;  // the change happens on another thread than the host's main
 };
 
 const CauseRow kCauses[] = {
@@ -151,5 +151,5 @@ TEST(HostInStepWithoutRunLoop, APresetTheProcessingCallRestoresComesWithItsOutpu
   module->hostApplication().setRunLoop(&module->runLoop());
 }
 
-} // namespace
-} // namespace dremolin_test
+}  // namespace
+}  // namespace dremolin_test

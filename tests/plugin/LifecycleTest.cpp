@@ -103,7 +103,8 @@ TEST_F(Lifecycle, SampleSizesAndRatesOfTheSetUp)
       {kSample32, 44100.0, 512, kResultOk},
       {kSample64, 96000.0, 64, kResultOk},
       {kSample64, 48000.0, 0, kResultOk},
-      {kSample32, 48000.0, 1 << 30, kResultOk},  // the scratch stays small: long blocks go in pieces
+      {kSample32, 48000.0, 1 << 30,
+       kResultOk},  // the scratch stays small: long blocks go in pieces
       {2, 48000.0, 512, kResultFalse},
       {kSample32, 0.0, 512, kInvalidArgument},
       {kSample32, -48000.0, 512, kInvalidArgument},
@@ -122,10 +123,8 @@ constexpr double kLowestRate = 1000.0;
 constexpr double kHighestRate = 4000000.0;
 
 const double kRefusedRates[] = {
-    std::numeric_limits<double>::denorm_min(),
-    std::nextafter(kLowestRate, 0.0),
-    std::nextafter(kHighestRate, 1e300),
-    1e106,
+    std::numeric_limits<double>::denorm_min(), std::nextafter(kLowestRate, 0.0),
+    std::nextafter(kHighestRate, 1e300),       1e106,
     std::numeric_limits<double>::max(),
 };
 
@@ -205,9 +204,12 @@ TEST_F(Lifecycle, TerminateAndInitialiseAgain)
   ASSERT_EQ(plugin->flush(vst3host::Plugin::Flush::kNullBuffers, &changes), kResultOk);
   plugin->stop();
   IComponent* c = plugin->component();
-  EXPECT_EQ(c->initialize(static_cast<Vst::IHostApplication*>(&module->hostApplication())), kResultFalse) << "already initialised";
+  EXPECT_EQ(c->initialize(static_cast<Vst::IHostApplication*>(&module->hostApplication())),
+            kResultFalse)
+      << "already initialised";
   ASSERT_EQ(c->terminate(), kResultOk);
-  ASSERT_EQ(c->initialize(static_cast<Vst::IHostApplication*>(&module->hostApplication())), kResultOk);
+  ASSERT_EQ(c->initialize(static_cast<Vst::IHostApplication*>(&module->hostApplication())),
+            kResultOk);
   ASSERT_EQ(controller()->setComponentHandler(&plugin->handler()), kResultOk);
   EXPECT_EQ(controller()->getParameterCount(), 7);
   EXPECT_EQ(plugin->getNormalized(kOutputId), 0.5) << "initialisation restores preset 0";
@@ -230,5 +232,5 @@ TEST_F(Lifecycle, ViewsAreOnlyMadeForTheEditor)
   }
 }
 
-} // namespace
-} // namespace dremolin_test
+}  // namespace
+}  // namespace dremolin_test

@@ -74,12 +74,12 @@ struct TextRow
 TEST_F(Parameters, TextsOfValues)
 {
   const TextRow rows[] = {
-      {kProcessId, 0.5, "0.25"},    {kProcessId, 1.0, "1.00"},    {kOutputId, 0.0, "-12.00"},
-      {kOutputId, 0.5, "0.00"},     {kOutputId, 1.0, "12.00"},    {kDeEsserId, 0.5, "30.00"},
-      {kDeEsserId, 0.123, "7.38"},  {kBypassId, 0.0, "0"},        {kBypassId, 0.5, "1"},
-      {kOversampleId, 1.0, "1"},    {kHostBypassId, 0.0, "off"},  {kHostBypassId, 1.0, "on"},
-      {kHostBypassId, 0.5, "off"},  {kPresetId, 0.0, "-"},        {kPresetId, 1.0, "-"},
-      {kOutputId, 1.7, "12.00"},    {kOutputId, -3.0, "-12.00"},
+      {kProcessId, 0.5, "0.25"},   {kProcessId, 1.0, "1.00"},   {kOutputId, 0.0, "-12.00"},
+      {kOutputId, 0.5, "0.00"},    {kOutputId, 1.0, "12.00"},   {kDeEsserId, 0.5, "30.00"},
+      {kDeEsserId, 0.123, "7.38"}, {kBypassId, 0.0, "0"},       {kBypassId, 0.5, "1"},
+      {kOversampleId, 1.0, "1"},   {kHostBypassId, 0.0, "off"}, {kHostBypassId, 1.0, "on"},
+      {kHostBypassId, 0.5, "off"}, {kPresetId, 0.0, "-"},       {kPresetId, 1.0, "-"},
+      {kOutputId, 1.7, "12.00"},   {kOutputId, -3.0, "-12.00"},
   };
   for (const TextRow& row : rows)
   {
@@ -172,9 +172,9 @@ TEST_F(Parameters, PlainValuesAreRealValues)
     double normalized;
     double plain;
   };
-  const Row rows[] = {{kProcessId, 0.5, 0.25}, {kOutputId, 0.25, -6.0}, {kDeEsserId, 1.0, 60.0},
-                      {kBypassId, 0.5, 1.0},   {kHostBypassId, 1.0, 1.0},
-                      {kHostBypassId, 0.0, 0.0}, {kPresetId, 0.7, 0.0}};
+  const Row rows[] = {{kProcessId, 0.5, 0.25}, {kOutputId, 0.25, -6.0},   {kDeEsserId, 1.0, 60.0},
+                      {kBypassId, 0.5, 1.0},   {kHostBypassId, 1.0, 1.0}, {kHostBypassId, 0.0, 0.0},
+                      {kPresetId, 0.7, 0.0}};
   for (const Row& row : rows)
   {
     EXPECT_DOUBLE_EQ(plugin->toPlain(row.id, row.normalized), row.plain) << row.id;
@@ -243,5 +243,5 @@ TEST_F(Parameters, ThePresetsAreOneProgramListOfTheRootUnit)
   units->release();
 }
 
-} // namespace
-} // namespace dremolin_test
+}  // namespace
+}  // namespace dremolin_test

@@ -23,7 +23,14 @@ using namespace Steinberg::Vst;
 
 constexpr ParamID kPresetId = 0x70727374;
 constexpr ParamID kHostBypassId = 0x62706173;
-enum : ParamID { kProcessId = 0, kOutputId, kDeEsserId, kBypassId, kOversampleId };
+enum : ParamID
+{
+  kProcessId = 0,
+  kOutputId,
+  kDeEsserId,
+  kBypassId,
+  kOversampleId
+};
 
 inline std::shared_ptr<vst3host::Module> LoadBundle()
 {
@@ -135,4 +142,4 @@ inline std::vector<double> TestSignal(int frames, int channel, double amplitude 
   return s;
 }
 
-} // namespace dremolin_test
+}  // namespace dremolin_test

@@ -35,7 +35,7 @@ struct Channels
 // Runs `frames` frames through the plug-in in blocks of the given lengths (cycled).
 template <typename T>
 void RunBlocks(vst3host::Plugin& plugin, Channels<T>& in, Channels<T>& out, int frames,
-         const std::vector<int>& blocks)
+               const std::vector<int>& blocks)
 {
   int pos = 0;
   for (std::size_t b = 0; pos < frames; ++b)
@@ -59,8 +59,7 @@ void Engage(vst3host::Plugin& plugin)
 }
 
 // A processing call on one input and one output bus.
-ProcessData OneBusEachWay(int32 sampleSize, int32 frames, AudioBusBuffers* in,
-                          AudioBusBuffers* out)
+ProcessData OneBusEachWay(int32 sampleSize, int32 frames, AudioBusBuffers* in, AudioBusBuffers* out)
 {
   ProcessData data{};
   data.symbolicSampleSize = sampleSize;
@@ -392,5 +391,5 @@ TEST(ProcessBeforeSetUp, DoesNotCrash)
     ASSERT_TRUE(std::isfinite(s));
 }
 
-} // namespace
-} // namespace dremolin_test
+}  // namespace
+}  // namespace dremolin_test

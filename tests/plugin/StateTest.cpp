@@ -73,7 +73,7 @@ struct TruncationRow
 {
   int size;
   tresult result;
-  int valuesApplied;   // leading parameters taken from the new state
+  int valuesApplied;  // leading parameters taken from the new state
   bool bypassAfter;
 };
 
@@ -86,8 +86,8 @@ TEST_F(State, ShortAndLongStatesApplyWhatIsWhole)
     nextBytes.push_back(static_cast<uint8_t>(0xA5 ^ i));  // bytes past the state: ignored
 
   const TruncationRow rows[] = {
-      {0, kResultFalse, 0, true},   {20, kResultFalse, 2, true}, {39, kResultFalse, 4, true},
-      {40, kResultOk, 5, false},    {43, kResultFalse, 5, true}, {44, kResultOk, 5, false},
+      {0, kResultFalse, 0, true}, {20, kResultFalse, 2, true}, {39, kResultFalse, 4, true},
+      {40, kResultOk, 5, false},  {43, kResultFalse, 5, true}, {44, kResultOk, 5, false},
       {100, kResultOk, 5, false},
   };
   for (const TruncationRow& row : rows)
@@ -173,8 +173,8 @@ TEST_F(State, SaveLoadSaveGivesTheSameBytesAndLoadingTwiceChangesNothing)
     const vst3host::State again = other->saveState();
     EXPECT_EQ(again.controller, saved.controller) << "pass " << pass;
   }
-  for (ParamID id : {ParamID(kProcessId), ParamID(kOutputId), ParamID(kDeEsserId), ParamID(kBypassId),
-                     ParamID(kOversampleId), kHostBypassId})
+  for (ParamID id : {ParamID(kProcessId), ParamID(kOutputId), ParamID(kDeEsserId),
+                     ParamID(kBypassId), ParamID(kOversampleId), kHostBypassId})
     EXPECT_EQ(other->getNormalized(id), plugin->getNormalized(id)) << id;
 }
 
@@ -271,7 +271,8 @@ TEST_F(State, AFractionOfAWholeNumberedParameterBecomesTheWholeNumberItActsAs)
   const auto signal = RenderRestored(module, StateBytes({0, 0, 0, 1.0, 0}));  // the input itself
   for (const Row& row : rows)
   {
-    SCOPED_TRACE(testing::Message() << "Bypass " << row.bypass << ", Oversample " << row.oversample);
+    SCOPED_TRACE(testing::Message()
+                 << "Bypass " << row.bypass << ", Oversample " << row.oversample);
     std::vector<double> stored = others, whole = others;
     stored.insert(stored.end(), {row.bypass, row.oversample});
     whole.insert(whole.end(), {row.whole[0], row.whole[1]});
@@ -289,7 +290,8 @@ TEST_F(State, AFractionOfAWholeNumberedParameterBecomesTheWholeNumberItActsAs)
     const auto fromFraction = RenderRestored(module, StateBytes(stored));
     EXPECT_TRUE(fromFraction == RenderRestored(module, StateBytes(whole)))
         << "sounds as the whole numbers do";
-    EXPECT_EQ(fromFraction == signal, row.whole[0] == 1.0) << "the input passes through only when on";
+    EXPECT_EQ(fromFraction == signal, row.whole[0] == 1.0)
+        << "the input passes through only when on";
   }
 }
 
@@ -308,5 +310,5 @@ TEST_F(State, ControllerCallsComingFirstAreKeptThroughTheComponentsCalls)
   EXPECT_EQ(SaveControllerState(), StateBytes({0.64, -3.0, 12.5, 1.0, 1.0}, 4, 1));
 }
 
-} // namespace
-} // namespace dremolin_test
+}  // namespace
+}  // namespace dremolin_test

@@ -69,5 +69,5 @@ TEST(Threads, AudioAndMainThreadCallsDoNotRace)
   audio.join();
 }
 
-} // namespace
-} // namespace dremolin_test
+}  // namespace
+}  // namespace dremolin_test

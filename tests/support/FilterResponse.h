@@ -18,10 +18,11 @@
 
 namespace testsupport {
 
-struct Response {
-  double gainDb;    // 20 log10 of the magnitude
-  double phaseDeg;  // argument, degrees in (-180, 180]
-  double magnitude; // linear magnitude
+struct Response
+{
+  double gainDb;     // 20 log10 of the magnitude
+  double phaseDeg;   // argument, degrees in (-180, 180]
+  double magnitude;  // linear magnitude
 };
 
 // H(e^{j 2 pi f / fs}) evaluated from the coefficients.
@@ -30,14 +31,15 @@ std::complex<double> transferAt(const std::vector<double>& num, const std::vecto
 
 // Gain and phase of the rational transfer function at freqHz. freqHz = 0 gives the 0 Hz
 // (DC) gain; freqHz = sampleRate / 2 the gain at the Nyquist frequency.
-Response responseOf(const std::vector<double>& num, const std::vector<double>& den,
-                    double freqHz, double sampleRate);
+Response responseOf(const std::vector<double>& num, const std::vector<double>& den, double freqHz,
+                    double sampleRate);
 
 // Settings for measureResponse. A value of 0 means "choose for me".
-struct SineMeasure {
-  double amplitude = 0.1;     // peak amplitude of the test sine
-  long settleSamples = 0;     // samples run before fitting (default: 0.5 s)
-  long measureSamples = 0;    // samples fitted (default: the larger of 0.25 s and 20 periods)
+struct SineMeasure
+{
+  double amplitude = 0.1;   // peak amplitude of the test sine
+  long settleSamples = 0;   // samples run before fitting (default: 0.5 s)
+  long measureSamples = 0;  // samples fitted (default: the larger of 0.25 s and 20 periods)
 };
 
 // Runs amplitude * sin(2 pi f n / fs), n = 0, 1, 2, ..., through a per-sample process (any

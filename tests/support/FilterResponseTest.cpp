@@ -13,25 +13,40 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct CoefficientCase {
+struct CoefficientCase
+{
   const char* name;
   std::vector<double> num, den;
   double freq, fs;
   double gainDb, phaseDeg;
 };
 
-TEST(FilterResponse, FromCoefficientsMatchesClosedForms) {
+TEST(FilterResponse, FromCoefficientsMatchesClosedForms)
+{
   const CoefficientCase cases[] = {
       {"unit", {1.0}, {1.0}, 1000.0, 48000.0, 0.0, 0.0},
       {"inverting gain", {-2.0}, {1.0}, 1000.0, 48000.0, 20.0 * std::log10(2.0), 180.0},
       {"one-sample delay at fs/4", {0.0, 1.0}, {1.0}, 12000.0, 48000.0, 0.0, -90.0},
       {"one-sample delay at fs/8", {0.0, 1.0}, {1.0}, 6000.0, 48000.0, 0.0, -45.0},
       {"one-pole at DC", {1.0}, {1.0, -0.5}, 0.0, 48000.0, 20.0 * std::log10(2.0), 0.0},
-      {"one-pole at Nyquist", {1.0}, {1.0, -0.5}, 24000.0, 48000.0, 20.0 * std::log10(1.0 / 1.5), 0.0},
+      {"one-pole at Nyquist",
+       {1.0},
+       {1.0, -0.5},
+       24000.0,
+       48000.0,
+       20.0 * std::log10(1.0 / 1.5),
+       0.0},
       {"unnormalised denominator", {3.0}, {2.0, -1.0}, 0.0, 48000.0, 20.0 * std::log10(3.0), 0.0},
-      {"two-point average at fs/4", {0.5, 0.5}, {1.0}, 12000.0, 48000.0, 20.0 * std::log10(std::sqrt(0.5)), -45.0},
+      {"two-point average at fs/4",
+       {0.5, 0.5},
+       {1.0},
+       12000.0,
+       48000.0,
+       20.0 * std::log10(std::sqrt(0.5)),
+       -45.0},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     SCOPED_TRACE(c.name);
     const Response r = testsupport::responseOf(c.num, c.den, c.freq, c.fs);
     EXPECT_NEAR(r.gainDb, c.gainDb, 1e-12);
@@ -42,10 +57,12 @@ TEST(FilterResponse, FromCoefficientsMatchesClosedForms) {
 
 // A one-pole low-pass y = (1-g) x + g y[-1] run sample by sample, a DC offset on its output
 // and a mild second harmonic: the sine fit must see only the linear response at f.
-TEST(FilterResponse, SineFitMatchesCoefficientsDespiteOffsetAndHarmonics) {
+TEST(FilterResponse, SineFitMatchesCoefficientsDespiteOffsetAndHarmonics)
+{
   const double fs = 44100.0, g = 0.9;
   const double freqs[] = {20.0, 440.0, 5000.0, 21000.0};
-  for (double f : freqs) {
+  for (double f : freqs)
+  {
     SCOPED_TRACE(f);
     double y = 0.0;
     auto lowpass = [&](double x) {
@@ -59,7 +76,8 @@ TEST(FilterResponse, SineFitMatchesCoefficientsDespiteOffsetAndHarmonics) {
   }
 }
 
-TEST(FilterResponse, SineFitOfDelayAndInversion) {
+TEST(FilterResponse, SineFitOfDelayAndInversion)
+{
   double last = 0.0;
   auto delayInvert = [&](double x) {
     const double out = -last;
@@ -75,20 +93,25 @@ TEST(FilterResponse, SineFitOfDelayAndInversion) {
   EXPECT_NEAR(r.phaseDeg, 180.0 - 45.0, 1e-7);
 }
 
-TEST(FilterResponse, SineFitRefusesFrequenciesOutsideTheBand) {
+TEST(FilterResponse, SineFitRefusesFrequenciesOutsideTheBand)
+{
   auto pass = [](double x) { return x; };
   for (double f : {0.0, -1.0, 24000.0, 30000.0, std::numeric_limits<double>::quiet_NaN()})
     EXPECT_THROW(testsupport::measureResponse(pass, f, 48000.0), std::invalid_argument) << f;
 }
 
-double nearestDistance(const std::vector<std::complex<double>>& roots, std::complex<double> z) {
+double nearestDistance(const std::vector<std::complex<double>>& roots, std::complex<double> z)
+{
   double best = std::numeric_limits<double>::infinity();
-  for (const auto& r : roots) best = std::min(best, std::abs(r - z));
+  for (const auto& r : roots)
+    best = std::min(best, std::abs(r - z));
   return best;
 }
 
-TEST(FilterResponse, PolynomialRoots) {
-  struct Case {
+TEST(FilterResponse, PolynomialRoots)
+{
+  struct Case
+  {
     std::vector<double> coeffs;  // highest power first
     std::vector<std::complex<double>> roots;
   };
@@ -99,16 +122,20 @@ TEST(FilterResponse, PolynomialRoots) {
       {{1.0, -1.8, 0.81 + 0.01}, {{0.9, 0.1}, {0.9, -0.1}}},
       {{4.0, -2.0}, {0.5}},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     const auto roots = testsupport::polynomialRoots(c.coeffs);
     ASSERT_EQ(roots.size(), c.roots.size());
-    for (const auto& want : c.roots) EXPECT_LT(nearestDistance(roots, want), 1e-10) << want;
+    for (const auto& want : c.roots)
+      EXPECT_LT(nearestDistance(roots, want), 1e-10) << want;
   }
   EXPECT_THROW(testsupport::polynomialRoots({0.0, 1.0}), std::invalid_argument);
 }
 
-TEST(FilterResponse, StabilityAgreesWithPoleRadius) {
-  struct Case {
+TEST(FilterResponse, StabilityAgreesWithPoleRadius)
+{
+  struct Case
+  {
     const char* name;
     std::vector<double> den;  // powers of z^-1
     bool stable;
@@ -126,7 +153,8 @@ TEST(FilterResponse, StabilityAgreesWithPoleRadius) {
       {"poles at +-0.999i", {1.0, 0.0, 0.998001}, true},
       {"trailing zero", {1.0, -0.5, 0.0}, true},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(testsupport::isStable(c.den), c.stable);
     EXPECT_EQ(testsupport::maxPoleRadius(c.den) < 1.0, c.stable);

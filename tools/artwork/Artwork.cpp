@@ -69,20 +69,23 @@ Canvas KnobFrame(float value, bool bipolar)
   // Value track and lit arc.
   c.Fill(Arc(cx, cy, 28.5f, 3.2f, -kSweep, kSweep), all, Hex(0x0C0D0F));
   const float from = bipolar ? 0.0f : -kSweep;
-  if (std::fabs(angle - from) > 0.01f) {
+  if (std::fabs(angle - from) > 0.01f)
+  {
     c.Fill(Arc(cx, cy, 28.5f, 3.0f, from, angle), all, Hex(0xF0A030, 0.35f), 3.0f);
     c.Fill(Arc(cx, cy, 28.5f, 2.2f, from, angle), all, kAmber);
   }
 
   // Shadow, body, bevel.
   c.Fill(Circle(cx + 1.0f, cy + 2.0f, 23.0f), all, Hex(0x000000, 0.6f), 5.0f);
-  c.Fill(Circle(cx, cy, 23.5f), all, VerticalGradient(cy - 24, cy + 24, Hex(0x60656E), Hex(0x1F2226)));
+  c.Fill(Circle(cx, cy, 23.5f), all,
+         VerticalGradient(cy - 24, cy + 24, Hex(0x60656E), Hex(0x1F2226)));
   c.Fill(Ring(cx, cy, 22.9f, 1.2f), all, [=](float, float y) {
     return Mix(Hex(0xFFFFFF, 0.28f), Hex(0x000000, 0.35f), (y - (cy - 23)) / 46.0f);
   });
 
   // Cap with a fine concentric grain.
-  c.Fill(Circle(cx, cy, 18.0f), all, VerticalGradient(cy - 18, cy + 18, Hex(0x3A3E45), Hex(0x4A4F57)));
+  c.Fill(Circle(cx, cy, 18.0f), all,
+         VerticalGradient(cy - 18, cy + 18, Hex(0x3A3E45), Hex(0x4A4F57)));
   c.Modulate(all, [=](float x, float y) {
     const float r = std::hypot(x - cx, y - cy);
     if (r > 17.5f)
@@ -93,7 +96,8 @@ Canvas KnobFrame(float value, bool bipolar)
 
   // Pointer with its shadow.
   const float sx = std::sin(angle), sy = -std::cos(angle);
-  c.Fill(Capsule(cx + sx * 7 + 0.6f, cy + sy * 7 + 1.0f, cx + sx * 16 + 0.6f, cy + sy * 16 + 1.0f, 3.0f),
+  c.Fill(Capsule(cx + sx * 7 + 0.6f, cy + sy * 7 + 1.0f, cx + sx * 16 + 0.6f, cy + sy * 16 + 1.0f,
+                 3.0f),
          all, Hex(0x000000, 0.5f), 1.6f);
   c.Fill(Capsule(cx + sx * 7, cy + sy * 7, cx + sx * 16, cy + sy * 16, 2.6f), all, Hex(0xF2E8D8));
   return c;
@@ -119,7 +123,8 @@ Canvas MeterFrame(float level)
   c.Fill(RoundRect(0, 0, kMeterW, kMeterH, 3.0f), all, Hex(0x2E3238));
   c.Fill(RoundRect(1, 1, kMeterW - 1, kMeterH - 1, 2.5f), all, Hex(0x0A0B0D));
   const float litTo = level * (kSegments * kSegPitch - 1.0f);
-  for (int s = 0; s < kSegments; ++s) {
+  for (int s = 0; s < kSegments; ++s)
+  {
     const float x0 = kSegX0 + s * kSegPitch;
     const float lit = std::fmin(std::fmax((litTo - s * kSegPitch) / kSegW, 0.0f), 1.0f);
     const Color on = Mix(Hex(0xF2B33D), Hex(0xF0452B), float(s) / (kSegments - 1));
@@ -152,11 +157,14 @@ Canvas BypassFrame(bool on)
          VerticalGradient(3, kBypassH - 3, on ? Hex(0x555A62) : Hex(0x4A4E55), Hex(0x272A2F)));
   c.Fill(RoundRect(3.5f, 3.5f, kBypassW - 3.5f, 5.5f, 1.0f), all, Hex(0xFFFFFF, 0.12f));
   const float lx = kBypassW * 0.5f, ly = 15.0f;
-  if (on) {
+  if (on)
+  {
     c.Fill(Circle(lx, ly, 6.5f), all, Hex(0xFF3B2F, 0.55f), 6.0f);
     c.Fill(Circle(lx, ly, 4.5f), all, Hex(0xFF4A3A));
     c.Fill(Circle(lx - 1.2f, ly - 1.4f, 1.6f), all, Hex(0xFFD8D0, 0.8f), 1.5f);
-  } else {
+  }
+  else
+  {
     c.Fill(Circle(lx, ly, 4.8f), all, Hex(0x111214));
     c.Fill(Circle(lx, ly, 4.0f), all, Hex(0x3A1D1B));
     c.Fill(Circle(lx - 1.2f, ly - 1.4f, 1.3f), all, Hex(0xFFFFFF, 0.15f), 1.5f);
@@ -176,7 +184,8 @@ Canvas OversampleFrame(bool sixteen)
   const float mid = kOverW * 0.5f;
   c.Fill(RoundRect(1, 1, kOverW - 1, kOverH - 1, 4), all, Hex(0x3A3E45));
   c.Fill(RoundRect(2, 2, kOverW - 2, kOverH - 2, 3.5f), all, Hex(0x121316));
-  const Box half = sixteen ? Box{mid, 0, float(kOverW), float(kOverH)} : Box{0, 0, mid, float(kOverH)};
+  const Box half =
+      sixteen ? Box{mid, 0, float(kOverW), float(kOverH)} : Box{0, 0, mid, float(kOverH)};
   const Shape lit = sixteen ? Shape([=](float x, float y) {
     return std::max(RoundRect(2, 2, kOverW - 2, kOverH - 2, 3.5f)(x, y), mid + 0.5f - x);
   })
@@ -218,7 +227,8 @@ void Screw(Canvas& c, float x, float y)
 void Groove(Canvas& c, float x0, float y0, float x1, float y1)
 {
   const bool vertical = x0 == x1;
-  const Box b{std::fmin(x0, x1) - 2, std::fmin(y0, y1) - 2, std::fmax(x0, x1) + 2, std::fmax(y0, y1) + 2};
+  const Box b{std::fmin(x0, x1) - 2, std::fmin(y0, y1) - 2, std::fmax(x0, x1) + 2,
+              std::fmax(y0, y1) + 2};
   c.Fill(Capsule(x0, y0, x1, y1, 1.0f), b, Hex(0x0B0C0E, 0.9f));
   if (vertical)
     c.Fill(Capsule(x0 + 1, y0, x1 + 1, y1, 1.0f), b, Hex(0x4A4F57, 0.6f));
@@ -232,7 +242,8 @@ void KnobScale(Canvas& c, const KnobSpot& k)
   const Box b = Around(cx, cy, 40);
   // A dark well the knob sits in.
   c.Fill(Circle(cx, cy, 31.5f), b, Hex(0x000000, 0.35f), 3.0f);
-  for (int i = 0; i <= 10; ++i) {
+  for (int i = 0; i <= 10; ++i)
+  {
     const float a = -kSweep + 2.0f * kSweep * i / 10.0f;
     const bool major = i == 0 || i == 10 || (k.bipolar && i == 5);
     const float r0 = 33.5f, r1 = major ? 38.0f : 36.0f;
@@ -265,7 +276,8 @@ Canvas Background()
   // Panel and bottom strip, with a horizontal brushed grain.
   c.Fill(RoundRect(-10, -10, kWidth + 10, kHeight + 10, 0), all,
          VerticalGradient(0, split, Hex(0x353940), Hex(0x22252A)));
-  c.Fill(RoundRect(-10, split, kWidth + 10, kHeight + 10, 0), Box{0, split, float(kWidth), float(kHeight)},
+  c.Fill(RoundRect(-10, split, kWidth + 10, kHeight + 10, 0),
+         Box{0, split, float(kWidth), float(kHeight)},
          VerticalGradient(split, kHeight, Hex(0x1B1D21), Hex(0x141619)));
   c.Modulate(all, [](float x, float y) {
     return 1.0f + 0.035f * Noise(int(x) / 37, int(y), 11) + 0.02f * Noise(int(x), int(y), 12);
@@ -306,7 +318,8 @@ Canvas Background()
   small.color = kTextDim;
   const float meterX = layout::kMeter.x;
   DrawText(c, "GR", meterX - 4.0f, 9.5f, Align::kRight, small);
-  for (int db : {3, 6, 9}) {
+  for (int db : {3, 6, 9})
+  {
     const float gain = std::pow(10.0f, -db / 20.0f);
     const float v = 1.5f * (1.0f - gain);
     const float x = meterX + kSegX0 + v * (kSegments * kSegPitch - 1.0f);
@@ -338,7 +351,8 @@ Canvas Background()
 bool Write(const Canvas& c, const std::string& dir, const char* name)
 {
   const std::string path = dir + "/" + name;
-  if (!c.WritePng(path)) {
+  if (!c.WritePng(path))
+  {
     std::fprintf(stderr, "artwork: cannot write %s\n", path.c_str());
     return false;
   }
@@ -350,7 +364,8 @@ bool Write(const Canvas& c, const std::string& dir, const char* name)
 
 int main(int argc, char** argv)
 {
-  if (argc != 2) {
+  if (argc != 2)
+  {
     std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
     return 2;
   }

@@ -19,7 +19,8 @@ float Clamp01(float v)
 
 Color Hex(std::uint32_t rgb, float a)
 {
-  return Color{((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, a};
+  return Color{((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f,
+               a};
 }
 
 Color Mix(const Color& x, const Color& y, float t)
@@ -51,7 +52,8 @@ void Canvas::Fill(const Shape& shape, const Box& box, const Paint& paint, float 
             y1 = std::min(mH, static_cast<int>(std::ceil(box.y1)));
   const float s = std::max(softness, 0.01f);
   for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
+    for (int x = x0; x < x1; ++x)
+    {
       const float px = x + 0.5f, py = y + 0.5f;
       const float cov = Clamp01(0.5f - shape(px, py) / s);
       if (cov > 0.0f)
@@ -61,15 +63,18 @@ void Canvas::Fill(const Shape& shape, const Box& box, const Paint& paint, float 
 
 void Canvas::Fill(const Shape& shape, const Box& box, const Color& color, float softness)
 {
-  Fill(shape, box, [color](float, float) { return color; }, softness);
+  Fill(
+      shape, box, [color](float, float) { return color; }, softness);
 }
 
 void Canvas::Modulate(const Box& box, const std::function<float(float, float)>& factor)
 {
   const int x0 = std::max(0, static_cast<int>(box.x0)), y0 = std::max(0, static_cast<int>(box.y0));
-  const int x1 = std::min(mW, static_cast<int>(box.x1)), y1 = std::min(mH, static_cast<int>(box.y1));
+  const int x1 = std::min(mW, static_cast<int>(box.x1)),
+            y1 = std::min(mH, static_cast<int>(box.y1));
   for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
+    for (int x = x0; x < x1; ++x)
+    {
       Px& p = mPx[static_cast<std::size_t>(y) * mW + x];
       const float f = factor(x + 0.5f, y + 0.5f);
       p.r = std::min(p.r * f, p.a);
@@ -81,7 +86,8 @@ void Canvas::Modulate(const Box& box, const std::function<float(float, float)>& 
 void Canvas::Draw(const Canvas& src, int dx, int dy)
 {
   for (int y = 0; y < src.mH; ++y)
-    for (int x = 0; x < src.mW; ++x) {
+    for (int x = 0; x < src.mW; ++x)
+    {
       const int tx = x + dx, ty = y + dy;
       if (tx < 0 || ty < 0 || tx >= mW || ty >= mH)
         continue;
@@ -185,8 +191,8 @@ Box Around(float cx, float cy, float r)
 
 float Noise(int x, int y, std::uint32_t seed)
 {
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                    seed * 2246822519u;
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u +
+                    static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
   h = (h ^ (h >> 13)) * 1274126177u;
   h ^= h >> 16;
   return (h & 0xFFFF) / 32767.5f - 1.0f;

@@ -46,14 +46,15 @@ int ElapsedMs(Clock::time_point since)
 int LowestBit(unsigned long mask)
 {
   int s = 0;
-  while (mask && !(mask & 1ul)) {
+  while (mask && !(mask & 1ul))
+  {
     mask >>= 1;
     ++s;
   }
   return s;
 }
 
-} // namespace
+}  // namespace
 
 // Watches our own X connection for the run loop.
 class EditorWindow::EventPump : public Linux::IEventHandler
@@ -75,8 +76,8 @@ private:
   RefCount mRefs{0};
 };
 
-std::unique_ptr<EditorWindow> EditorWindow::open(Plugin& plugin, RunLoop& loop,
-                                                 std::string& error, const char* title)
+std::unique_ptr<EditorWindow> EditorWindow::open(Plugin& plugin, RunLoop& loop, std::string& error,
+                                                 const char* title)
 {
   std::unique_ptr<EditorWindow> w(new EditorWindow());
   if (!w->create(plugin, loop, error, title ? title : "vst3host editor"))
@@ -92,7 +93,8 @@ bool EditorWindow::create(Plugin& plugin, RunLoop& loop, std::string& error, con
   static std::once_flag ioHandler;
   std::call_once(ioHandler, [] { XSetIOErrorHandler(&RecordXIOError); });
   mDisplay = XOpenDisplay(nullptr);
-  if (!mDisplay) {
+  if (!mDisplay)
+  {
     error = "cannot open the X display (is DISPLAY set?)";
     return false;
   }
@@ -102,7 +104,8 @@ bool EditorWindow::create(Plugin& plugin, RunLoop& loop, std::string& error, con
   createTopWindow(title);
   mAttachResult = mView->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(mWindow)),
                                   kPlatformTypeX11EmbedWindowID);
-  if (mAttachResult != kResultOk) {
+  if (mAttachResult != kResultOk)
+  {
     error = "the editor refused to attach";
     return false;
   }
@@ -116,22 +119,26 @@ bool EditorWindow::create(Plugin& plugin, RunLoop& loop, std::string& error, con
 bool EditorWindow::openView(Plugin& plugin, RunLoop& loop, std::string& error)
 {
   Vst::IEditController* controller = plugin.controller();
-  if (!controller) {
+  if (!controller)
+  {
     error = "the plug-in has no edit controller";
     return false;
   }
   mView = controller->createView(Vst::ViewType::kEditor);
-  if (!mView) {
+  if (!mView)
+  {
     error = "the plug-in gave no editor view";
     return false;
   }
-  if (mView->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue) {
+  if (mView->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue)
+  {
     error = "the editor does not support X11EmbedWindowID";
     return false;
   }
   mFrame = std::make_unique<PlugFrame>(&loop);
   mView->setFrame(mFrame.get());
-  if (mView->getSize(&mSize) != kResultOk || mSize.getWidth() <= 0 || mSize.getHeight() <= 0) {
+  if (mView->getSize(&mSize) != kResultOk || mSize.getWidth() <= 0 || mSize.getHeight() <= 0)
+  {
     error = "the editor reported no usable size";
     return false;
   }
@@ -150,7 +157,8 @@ void EditorWindow::createTopWindow(const char* title)
   XSetWMProtocols(mDisplay, mWindow, &mDeleteAtom, 1);
   XStoreName(mDisplay, mWindow, title);
   XSizeHints* hints = XAllocSizeHints();
-  if (hints) {
+  if (hints)
+  {
     hints->flags = PMinSize | PMaxSize;
     hints->min_width = hints->max_width = mSize.getWidth();
     hints->min_height = hints->max_height = mSize.getHeight();
@@ -200,7 +208,8 @@ EditorWindow::~EditorWindow()
   close();
   if (mPumpRegistered)
     mLoop->unregisterEventHandler(mPump.get());
-  if (mDisplay) {
+  if (mDisplay)
+  {
     if (mWindow)
       XDestroyWindow(mDisplay, mWindow);
     XCloseDisplay(mDisplay);
@@ -239,18 +248,21 @@ Window EditorWindow::pluginWindow() const
 
 void EditorWindow::handleOwnEvents()
 {
-  while (mDisplay && !mLost && XPending(mDisplay) > 0) {
+  while (mDisplay && !mLost && XPending(mDisplay) > 0)
+  {
     XEvent ev;
     XNextEvent(mDisplay, &ev);
     if (ev.type == ClientMessage && ev.xclient.window == mWindow &&
         static_cast<Atom>(ev.xclient.data.l[0]) == mDeleteAtom)
       mClosedByUser = true;
-    else if (ev.type == DestroyNotify && ev.xdestroywindow.window == mWindow) {
+    else if (ev.type == DestroyNotify && ev.xdestroywindow.window == mWindow)
+    {
       mClosedByUser = true;
       mWindow = 0;
     }
   }
-  if (mLost && mPumpRegistered) {
+  if (mLost && mPumpRegistered)
+  {
     mLoop->unregisterEventHandler(mPump.get());
     mPumpRegistered = false;
   }
@@ -259,7 +271,8 @@ void EditorWindow::handleOwnEvents()
 void EditorWindow::runFor(int ms)
 {
   const Clock::time_point start = Clock::now();
-  for (int left = ms; left > 0; left = ms - ElapsedMs(start)) {
+  for (int left = ms; left > 0; left = ms - ElapsedMs(start))
+  {
     handleOwnEvents();
     mLoop->runOnce(left < 20 ? left : 20);
   }
@@ -269,7 +282,8 @@ void EditorWindow::runFor(int ms)
 void EditorWindow::runUntilClosed(int maxMs)
 {
   const Clock::time_point start = Clock::now();
-  while (!mClosedByUser && (maxMs < 0 || ElapsedMs(start) < maxMs)) {
+  while (!mClosedByUser && (maxMs < 0 || ElapsedMs(start) < maxMs))
+  {
     handleOwnEvents();
     mLoop->runOnce(50);
   }
@@ -305,7 +319,8 @@ void EditorWindow::sendButton(int type, int x, int y, unsigned button, unsigned 
   b.state = state;
   b.button = button;
   b.same_screen = True;
-  XSendEvent(mDisplay, target, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
+  XSendEvent(mDisplay, target, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+             &ev);
   settle();
 }
 
@@ -340,7 +355,8 @@ void EditorWindow::motion(int x, int y, unsigned state)
   m.y = m.y_root = y;
   m.state = state;
   m.same_screen = True;
-  XSendEvent(mDisplay, target, False, PointerMotionMask | ButtonMotionMask | Button1MotionMask, &ev);
+  XSendEvent(mDisplay, target, False, PointerMotionMask | ButtonMotionMask | Button1MotionMask,
+             &ev);
   settle();
 }
 
@@ -362,7 +378,8 @@ void EditorWindow::drag(int x, int y, int dy, unsigned state)
 {
   press(x, y, 1, state);
   const int step = dy < 0 ? -4 : 4;
-  for (int moved = 0; moved != dy;) {
+  for (int moved = 0; moved != dy;)
+  {
     moved = (dy < 0) ? std::max(moved + step, dy) : std::min(moved + step, dy);
     motion(x, y + moved, state | Button1Mask);
   }
@@ -372,7 +389,8 @@ void EditorWindow::drag(int x, int y, int dy, unsigned state)
 void EditorWindow::wheel(int x, int y, int steps, unsigned state)
 {
   const unsigned button = steps > 0 ? 4 : 5;
-  for (int i = 0; i < (steps > 0 ? steps : -steps); ++i) {
+  for (int i = 0; i < (steps > 0 ? steps : -steps); ++i)
+  {
     press(x, y, button, state);
     release(x, y, button, state);
   }
@@ -393,12 +411,14 @@ bool EditorWindow::grab(std::vector<std::uint32_t>& pixels, int& width, int& hei
   width = attrs.width;
   height = attrs.height;
   pixels.resize(static_cast<std::size_t>(width) * height);
-  const int sr = LowestBit(img->red_mask), sg = LowestBit(img->green_mask), sb = LowestBit(img->blue_mask);
+  const int sr = LowestBit(img->red_mask), sg = LowestBit(img->green_mask),
+            sb = LowestBit(img->blue_mask);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < width; ++x)
+    {
       const unsigned long p = XGetPixel(img, x, y);
-      pixels[static_cast<std::size_t>(y) * width + x] =
-          static_cast<std::uint32_t>(((p >> sr) & 0xFF) << 16 | ((p >> sg) & 0xFF) << 8 | ((p >> sb) & 0xFF));
+      pixels[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint32_t>(
+          ((p >> sr) & 0xFF) << 16 | ((p >> sg) & 0xFF) << 8 | ((p >> sb) & 0xFF));
     }
   XDestroyImage(img);
   return true;
@@ -411,7 +431,8 @@ bool EditorWindow::saveScreenshot(const std::string& pngPath) const
   if (!grab(px, w, h))
     return false;
   std::vector<std::uint8_t> rgb(px.size() * 3);
-  for (std::size_t i = 0; i < px.size(); ++i) {
+  for (std::size_t i = 0; i < px.size(); ++i)
+  {
     rgb[i * 3] = (px[i] >> 16) & 0xFF;
     rgb[i * 3 + 1] = (px[i] >> 8) & 0xFF;
     rgb[i * 3 + 2] = px[i] & 0xFF;
@@ -449,4 +470,4 @@ long EditorWindow::xembedFlags() const
   return flags;
 }
 
-} // namespace vst3host
+}  // namespace vst3host

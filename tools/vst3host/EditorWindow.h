@@ -128,4 +128,4 @@ private:
   unsigned long mTime = 1000;
 };
 
-} // namespace vst3host
+}  // namespace vst3host

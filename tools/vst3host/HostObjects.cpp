@@ -15,12 +15,12 @@ tresult PLUGIN_API HostApplication::queryInterface(const TUID iid, void** obj)
 {
   Vst::IHostApplication* self = this;
   // The run loop is offered while one is attached.
-  return queryInterfaceIn({{FUnknown::iid, self},
-                           {Vst::IHostApplication::iid, self},
-                           {Vst::IPlugInterfaceSupport::iid,
-                            static_cast<Vst::IPlugInterfaceSupport*>(this)},
-                           {Linux::IRunLoop::iid, static_cast<Linux::IRunLoop*>(mRunLoop)}},
-                          iid, obj);
+  return queryInterfaceIn(
+      {{FUnknown::iid, self},
+       {Vst::IHostApplication::iid, self},
+       {Vst::IPlugInterfaceSupport::iid, static_cast<Vst::IPlugInterfaceSupport*>(this)},
+       {Linux::IRunLoop::iid, static_cast<Linux::IRunLoop*>(mRunLoop)}},
+      iid, obj);
 }
 
 tresult PLUGIN_API HostApplication::getName(Vst::String128 name)
@@ -39,12 +39,15 @@ tresult PLUGIN_API HostApplication::createInstance(TUID cid, TUID iid, void** ob
   if (cid == nullptr || iid == nullptr)
     return kInvalidArgument;
   FUnknown* made = nullptr;
-  try {
+  try
+  {
     if (iidEqual(cid, Vst::IMessage::iid))
       made = new HostMessage();
     else if (iidEqual(cid, Vst::IAttributeList::iid))
       made = new HostAttributeList();
-  } catch (const std::bad_alloc&) {
+  }
+  catch (const std::bad_alloc&)
+  {
     return kOutOfMemory;
   }
   if (made == nullptr)
@@ -58,10 +61,14 @@ tresult PLUGIN_API HostApplication::createInstance(TUID cid, TUID iid, void** ob
 tresult PLUGIN_API HostApplication::isPlugInterfaceSupported(const TUID iid)
 {
   static const char* const supported[] = {
-      Vst::IComponent::iid,         Vst::IAudioProcessor::iid,
-      Vst::IEditController::iid,    Vst::IEditController2::iid,
-      Vst::IConnectionPoint::iid,   Vst::IUnitInfo::iid,
-      Vst::IProcessContextRequirements::iid, IPlugView::iid,
+      Vst::IComponent::iid,
+      Vst::IAudioProcessor::iid,
+      Vst::IEditController::iid,
+      Vst::IEditController2::iid,
+      Vst::IConnectionPoint::iid,
+      Vst::IUnitInfo::iid,
+      Vst::IProcessContextRequirements::iid,
+      IPlugView::iid,
   };
   for (const char* s : supported)
     if (iidEqual(iid, s))
@@ -109,9 +116,11 @@ void ComponentHandler::readRecord()
 {
   // The values are read before the lock is taken: the plug-in may call back meanwhile.
   std::map<Vst::ParamID, double> values;
-  if (Vst::IEditController* c = mWatched.load()) {
+  if (Vst::IEditController* c = mWatched.load())
+  {
     const int32 n = c->getParameterCount();
-    for (int32 i = 0; i < n; ++i) {
+    for (int32 i = 0; i < n; ++i)
+    {
       Vst::ParameterInfo info{};
       if (c->getParameterInfo(i, info) == kResultOk)
         values[info.id] = c->getParamNormalized(info.id);
@@ -136,11 +145,11 @@ std::map<Vst::ParamID, double> ComponentHandler::record() const
 tresult PLUGIN_API ComponentHandler::queryInterface(const TUID iid, void** obj)
 {
   Vst::IComponentHandler* self = this;
-  return queryInterfaceIn({{FUnknown::iid, self},
-                           {Vst::IComponentHandler::iid, self},
-                           {Vst::IComponentHandler2::iid,
-                            static_cast<Vst::IComponentHandler2*>(this)}},
-                          iid, obj);
+  return queryInterfaceIn(
+      {{FUnknown::iid, self},
+       {Vst::IComponentHandler::iid, self},
+       {Vst::IComponentHandler2::iid, static_cast<Vst::IComponentHandler2*>(this)}},
+      iid, obj);
 }
 
 tresult PLUGIN_API ComponentHandler::beginEdit(Vst::ParamID id)
@@ -310,7 +319,10 @@ tresult PLUGIN_API HostAttributeList::getBinary(Vst::AttrID id, const void*& dat
 
 HostMessage::HostMessage() : mAttributes(new HostAttributeList()) {}
 
-HostMessage::~HostMessage() { mAttributes->release(); }
+HostMessage::~HostMessage()
+{
+  mAttributes->release();
+}
 
 tresult PLUGIN_API HostMessage::queryInterface(const TUID iid, void** obj)
 {
@@ -318,7 +330,10 @@ tresult PLUGIN_API HostMessage::queryInterface(const TUID iid, void** obj)
   return queryInterfaceIn({{FUnknown::iid, self}, {Vst::IMessage::iid, self}}, iid, obj);
 }
 
-FIDString PLUGIN_API HostMessage::getMessageID() { return mHasId ? mId.c_str() : nullptr; }
+FIDString PLUGIN_API HostMessage::getMessageID()
+{
+  return mHasId ? mId.c_str() : nullptr;
+}
 
 void PLUGIN_API HostMessage::setMessageID(FIDString id)
 {
@@ -326,6 +341,9 @@ void PLUGIN_API HostMessage::setMessageID(FIDString id)
   mId = id ? id : "";
 }
 
-Vst::IAttributeList* PLUGIN_API HostMessage::getAttributes() { return mAttributes; }
+Vst::IAttributeList* PLUGIN_API HostMessage::getAttributes()
+{
+  return mAttributes;
+}
 
-} // namespace vst3host
+}  // namespace vst3host

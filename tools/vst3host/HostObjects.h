@@ -54,12 +54,21 @@ private:
 // One thing the plug-in told the host through its component handler.
 struct HandlerCall
 {
-  enum Kind { kBeginEdit, kPerformEdit, kEndEdit, kRestartComponent, kSetDirty,
-              kRequestOpenEditor, kStartGroupEdit, kFinishGroupEdit };
+  enum Kind
+  {
+    kBeginEdit,
+    kPerformEdit,
+    kEndEdit,
+    kRestartComponent,
+    kSetDirty,
+    kRequestOpenEditor,
+    kStartGroupEdit,
+    kFinishGroupEdit
+  };
   Kind kind;
-  Vst::ParamID id = 0;        // edits
-  double value = 0.0;         // performEdit: the normalised value
-  int32 flags = 0;            // restartComponent: the flags; setDirty: the state
+  Vst::ParamID id = 0;  // edits
+  double value = 0.0;   // performEdit: the normalised value
+  int32 flags = 0;      // restartComponent: the flags; setDirty: the state
   std::thread::id thread = std::this_thread::get_id();  // the thread that made the call
 };
 
@@ -147,7 +156,13 @@ public:
 private:
   struct Value
   {
-    enum Type { kInt, kFloat, kString, kBinary } type = kInt;
+    enum Type
+    {
+      kInt,
+      kFloat,
+      kString,
+      kBinary
+    } type = kInt;
     int64 i = 0;
     double f = 0.0;
     std::u16string s;
@@ -179,4 +194,4 @@ private:
   HostAttributeList* mAttributes;
 };
 
-} // namespace vst3host
+}  // namespace vst3host

@@ -23,7 +23,8 @@ tresult PLUGIN_API MemoryStream::read(void* buffer, int32 numBytes, int32* numBy
     return kInvalidArgument;
   const int64 size = static_cast<int64>(mData.size());
   int64 n = std::max<int64>(0, std::min<int64>(numBytes, size - mPos));
-  if (mReadLimit >= 0) {
+  if (mReadLimit >= 0)
+  {
     n = std::min(n, mReadLimit);
     mReadLimit -= n;
   }
@@ -62,7 +63,8 @@ tresult PLUGIN_API MemoryStream::write(void* buffer, int32 numBytes, int32* numB
 tresult PLUGIN_API MemoryStream::seek(int64 pos, int32 mode, int64* result)
 {
   int64 base;
-  switch (mode) {
+  switch (mode)
+  {
     case kIBSeekSet: base = 0; break;
     case kIBSeekCur: base = mPos; break;
     case kIBSeekEnd: base = static_cast<int64>(mData.size()); break;
@@ -102,4 +104,4 @@ tresult PLUGIN_API MemoryStream::setStreamSize(int64 size)
   return kResultOk;
 }
 
-} // namespace vst3host
+}  // namespace vst3host

@@ -61,4 +61,4 @@ private:
   RefCount mRefs{0};
 };
 
-} // namespace vst3host
+}  // namespace vst3host

@@ -30,7 +30,7 @@ std::string machineName()
   return u.machine;
 }
 
-} // namespace
+}  // namespace
 
 BundleCheck checkBundle(const std::string& bundlePathIn)
 {
@@ -38,7 +38,8 @@ BundleCheck checkBundle(const std::string& bundlePathIn)
   std::string bundle = bundlePathIn;
   while (bundle.size() > 1 && bundle.back() == '/')
     bundle.pop_back();
-  if (!isDirectory(bundle)) {
+  if (!isDirectory(bundle))
+  {
     r.error = "not a folder: " + bundle;
     return r;
   }
@@ -46,23 +47,27 @@ BundleCheck checkBundle(const std::string& bundlePathIn)
   const std::string name = slash == std::string::npos ? bundle : bundle.substr(slash + 1);
   const std::string suffix = ".vst3";
   if (name.size() <= suffix.size() ||
-      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+  {
     r.error = "bundle name does not end in .vst3: " + name;
     return r;
   }
   const std::string stem = name.substr(0, name.size() - suffix.size());
   const std::string contents = bundle + "/Contents";
-  if (!isDirectory(contents)) {
+  if (!isDirectory(contents))
+  {
     r.error = "no Contents folder in " + bundle;
     return r;
   }
   const std::string archDir = contents + "/" + machineName() + "-linux";
-  if (!isDirectory(archDir)) {
+  if (!isDirectory(archDir))
+  {
     r.error = "no " + machineName() + "-linux folder in " + contents;
     return r;
   }
   r.soPath = archDir + "/" + stem + ".so";
-  if (!isFile(r.soPath)) {
+  if (!isFile(r.soPath))
+  {
     r.error = "no shared object named after the bundle: " + r.soPath;
     return r;
   }
@@ -73,7 +78,8 @@ BundleCheck checkBundle(const std::string& bundlePathIn)
 std::shared_ptr<Module> Module::load(const std::string& bundlePath, std::string& error)
 {
   const BundleCheck check = checkBundle(bundlePath);
-  if (!check.ok) {
+  if (!check.ok)
+  {
     error = check.error;
     return nullptr;
   }
@@ -90,7 +96,8 @@ std::shared_ptr<Module> Module::load(const std::string& bundlePath, std::string&
 bool Module::enter(std::string& error)
 {
   mHandle = dlopen(mSoPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (mHandle == nullptr) {
+  if (mHandle == nullptr)
+  {
     const char* e = dlerror();
     error = std::string("dlopen failed: ") + (e ? e : "?");
     return false;
@@ -100,12 +107,14 @@ bool Module::enter(std::string& error)
   auto entry = reinterpret_cast<EntryFunc>(dlsym(mHandle, "ModuleEntry"));
   auto exitFn = reinterpret_cast<ExitFunc>(dlsym(mHandle, "ModuleExit"));
   mGetFactory = reinterpret_cast<FactoryFunc>(dlsym(mHandle, "GetPluginFactory"));
-  if (entry == nullptr || exitFn == nullptr || mGetFactory == nullptr) {
+  if (entry == nullptr || exitFn == nullptr || mGetFactory == nullptr)
+  {
     error = std::string("missing entry point:") + (entry ? "" : " ModuleEntry") +
             (exitFn ? "" : " ModuleExit") + (mGetFactory ? "" : " GetPluginFactory");
     return false;
   }
-  if (!entry(mHandle)) {
+  if (!entry(mHandle))
+  {
     error = "ModuleEntry answered false";
     return false;
   }
@@ -117,7 +126,8 @@ bool Module::enter(std::string& error)
 bool Module::openFactory(std::string& error)
 {
   mFactory = mGetFactory();
-  if (mFactory == nullptr) {
+  if (mFactory == nullptr)
+  {
     error = "GetPluginFactory answered null";
     return false;
   }
@@ -132,7 +142,8 @@ bool Module::openFactory(std::string& error)
 void Module::readClasses()
 {
   const int32 count = mFactory->countClasses();
-  for (int32 i = 0; i < count; ++i) {
+  for (int32 i = 0; i < count; ++i)
+  {
     ClassRecord c;
     if (readClass(i, c))
       mClasses.push_back(c);
@@ -148,7 +159,8 @@ bool Module::readClass(int32 index, ClassRecord& c) const
   c.category = fieldString(c.info.category, sizeof(c.info.category));
   c.name = fieldString(c.info.name, sizeof(c.info.name));
   c.cardinality = c.info.cardinality;
-  if (mFactory2 && mFactory2->getClassInfo2(index, &c.info2) == kResultOk) {
+  if (mFactory2 && mFactory2->getClassInfo2(index, &c.info2) == kResultOk)
+  {
     c.hasInfo2 = true;
     c.name = fieldString(c.info2.name, sizeof(c.info2.name));
     c.vendor = fieldString(c.info2.vendor, sizeof(c.info2.vendor));
@@ -157,7 +169,8 @@ bool Module::readClass(int32 index, ClassRecord& c) const
     c.subCategories = fieldString(c.info2.subCategories, sizeof(c.info2.subCategories));
     c.classFlags = c.info2.classFlags;
   }
-  if (mFactory3 && mFactory3->getClassInfoUnicode(index, &c.infoW) == kResultOk) {
+  if (mFactory3 && mFactory3->getClassInfoUnicode(index, &c.infoW) == kResultOk)
+  {
     c.hasInfoW = true;
     c.name = toUtf8(c.infoW.name, PClassInfoW::kNameSize);
     c.vendor = toUtf8(c.infoW.vendor, PClassInfoW::kVendorSize);
@@ -199,4 +212,4 @@ int Module::findClassById(const TUID cid) const
   return -1;
 }
 
-} // namespace vst3host
+}  // namespace vst3host

@@ -26,11 +26,11 @@ namespace vst3host {
 struct ClassRecord
 {
   int index = 0;
-  PClassInfo info;            // always read
+  PClassInfo info;  // always read
   bool hasInfo2 = false;
-  PClassInfo2 info2;          // when the factory has IPluginFactory2 and answered
+  PClassInfo2 info2;  // when the factory has IPluginFactory2 and answered
   bool hasInfoW = false;
-  PClassInfoW infoW;          // when the factory has IPluginFactory3 and answered
+  PClassInfoW infoW;  // when the factory has IPluginFactory3 and answered
   // Convenience: texts from the richest record available (UTF-8).
   std::string cidHex, category, name, vendor, version, sdkVersion, subCategories;
   uint32 classFlags = 0;
@@ -40,8 +40,8 @@ struct ClassRecord
 struct BundleCheck
 {
   bool ok = false;
-  std::string error;          // the first problem found
-  std::string soPath;         // Contents/<machine>-linux/<stem>.so
+  std::string error;   // the first problem found
+  std::string soPath;  // Contents/<machine>-linux/<stem>.so
 };
 
 // The structure checks alone, without loading anything.
@@ -107,4 +107,4 @@ private:
   HostApplication mHost;
 };
 
-} // namespace vst3host
+}  // namespace vst3host

@@ -41,7 +41,10 @@ void ParameterChanges::add(Vst::ParamID id, int32 offset, double value)
   q->addPoint(offset, value, pointIndex);
 }
 
-void ParameterChanges::clear() { mQueues.clear(); }
+void ParameterChanges::clear()
+{
+  mQueues.clear();
+}
 
 ParamValueQueue* ParameterChanges::find(Vst::ParamID id)
 {
@@ -82,7 +85,8 @@ Vst::IParamValueQueue* PLUGIN_API ParameterChanges::addParameterData(const Vst::
                                                                      int32& index)
 {
   for (std::size_t i = 0; i < mQueues.size(); ++i)
-    if (mQueues[i]->getParameterId() == id) {
+    if (mQueues[i]->getParameterId() == id)
+    {
       index = static_cast<int32>(i);
       return mQueues[i].get();
     }
@@ -91,4 +95,4 @@ Vst::IParamValueQueue* PLUGIN_API ParameterChanges::addParameterData(const Vst::
   return mQueues.back().get();
 }
 
-} // namespace vst3host
+}  // namespace vst3host

@@ -11,7 +11,8 @@ namespace {
 
 std::string resultText(tresult r)
 {
-  switch (r) {
+  switch (r)
+  {
     case kNoInterface: return "kNoInterface";
     case kResultOk: return "kResultOk";
     case kResultFalse: return "kResultFalse";
@@ -26,11 +27,13 @@ std::string resultText(tresult r)
 
 Vst::SpeakerArrangement arrangementFor(int32 channels)
 {
-  switch (channels) {
+  switch (channels)
+  {
     case 0: return Vst::SpeakerArr::kEmpty;
     case 1: return Vst::SpeakerArr::kMono;
     case 2: return Vst::SpeakerArr::kStereo;
-    default: {
+    default:
+    {
       // Beyond stereo: the first speakers in bit order.
       Vst::SpeakerArrangement a = 0;
       for (int32 i = 0; i < channels && i < 64; ++i)
@@ -40,7 +43,7 @@ Vst::SpeakerArrangement arrangementFor(int32 channels)
   }
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<Plugin> Plugin::create(std::shared_ptr<Module> module, int classIndex,
                                        std::string& error)
@@ -53,12 +56,14 @@ std::unique_ptr<Plugin> Plugin::create(std::shared_ptr<Module> module, int class
 
 std::unique_ptr<Plugin> Plugin::createEffect(std::shared_ptr<Module> module, std::string& error)
 {
-  if (!module) {
+  if (!module)
+  {
     error = "no module";
     return nullptr;
   }
   const int index = module->findClassByCategory(Vst::kVstAudioEffectClass);
-  if (index < 0) {
+  if (index < 0)
+  {
     error = "the factory has no class of category \"Audio Module Class\"";
     return nullptr;
   }
@@ -68,14 +73,16 @@ std::unique_ptr<Plugin> Plugin::createEffect(std::shared_ptr<Module> module, std
 bool Plugin::init(std::shared_ptr<Module> module, int classIndex, std::string& error)
 {
   mModule = std::move(module);
-  if (!mModule) {
+  if (!mModule)
+  {
     error = "no module";
     return false;
   }
   const auto& classes = mModule->classes();
   auto it = std::find_if(classes.begin(), classes.end(),
                          [classIndex](const ClassRecord& c) { return c.index == classIndex; });
-  if (it == classes.end()) {
+  if (it == classes.end())
+  {
     error = "no class with index " + std::to_string(classIndex);
     return false;
   }
@@ -84,36 +91,43 @@ bool Plugin::init(std::shared_ptr<Module> module, int classIndex, std::string& e
 
   void* obj = nullptr;
   tresult r = mModule->factory()->createInstance(mClass.info.cid, Vst::IComponent::iid, &obj);
-  if (r != kResultOk || obj == nullptr) {
+  if (r != kResultOk || obj == nullptr)
+  {
     error = "createInstance(IComponent) answered " + resultText(r);
     return false;
   }
   mComponent = static_cast<Vst::IComponent*>(obj);
   r = mComponent->initialize(hostContext);
-  if (r != kResultOk) {
+  if (r != kResultOk)
+  {
     error = "IComponent::initialize answered " + resultText(r);
     mComponent->release();
     mComponent = nullptr;
     return false;
   }
   mProcessor = queryInterfaceOf<Vst::IAudioProcessor>(mComponent);
-  if (mProcessor == nullptr) {
+  if (mProcessor == nullptr)
+  {
     error = "the component offers no IAudioProcessor";
     return false;
   }
 
   mController = queryInterfaceOf<Vst::IEditController>(mComponent);
   mSingle = mController != nullptr;
-  if (!mSingle) {
+  if (!mSingle)
+  {
     TUID controllerId;
     std::memset(controllerId, 0, sizeof(controllerId));
-    if (mComponent->getControllerClassId(controllerId) == kResultOk) {
+    if (mComponent->getControllerClassId(controllerId) == kResultOk)
+    {
       obj = nullptr;
       r = mModule->factory()->createInstance(controllerId, Vst::IEditController::iid, &obj);
-      if (r == kResultOk && obj != nullptr) {
+      if (r == kResultOk && obj != nullptr)
+      {
         mController = static_cast<Vst::IEditController*>(obj);
         r = mController->initialize(hostContext);
-        if (r != kResultOk) {
+        if (r != kResultOk)
+        {
           error = "IEditController::initialize answered " + resultText(r);
           return false;
         }
@@ -122,22 +136,26 @@ bool Plugin::init(std::shared_ptr<Module> module, int classIndex, std::string& e
     }
   }
 
-  if (mController && !mSingle) {
+  if (mController && !mSingle)
+  {
     mComponentPoint = queryInterfaceOf<Vst::IConnectionPoint>(mComponent);
     mControllerPoint = queryInterfaceOf<Vst::IConnectionPoint>(mController);
-    if (mComponentPoint && mControllerPoint) {
+    if (mComponentPoint && mControllerPoint)
+    {
       mComponentPoint->connect(mControllerPoint);
       mControllerPoint->connect(mComponentPoint);
       mConnected = true;
     }
     // The controller starts from the component's state.
     MemoryStream s;
-    if (mComponent->getState(&s) == kResultOk) {
+    if (mComponent->getState(&s) == kResultOk)
+    {
       s.rewind();
       mController->setComponentState(&s);
     }
   }
-  if (mController) {
+  if (mController)
+  {
     mController->setComponentHandler(&mHandler);
     mHandler.watch(mController);
   }
@@ -147,7 +165,8 @@ bool Plugin::init(std::shared_ptr<Module> module, int classIndex, std::string& e
 Plugin::~Plugin()
 {
   stop();
-  if (mConnected) {
+  if (mConnected)
+  {
     mComponentPoint->disconnect(mControllerPoint);
     mControllerPoint->disconnect(mComponentPoint);
   }
@@ -176,7 +195,8 @@ std::vector<BusDescription> Plugin::buses(Vst::MediaType type, Vst::BusDirection
 {
   std::vector<BusDescription> out;
   const int32 n = mComponent->getBusCount(type, dir);
-  for (int32 i = 0; i < n; ++i) {
+  for (int32 i = 0; i < n; ++i)
+  {
     BusDescription b;
     if (mComponent->getBusInfo(type, dir, i, b.info) != kResultOk)
       continue;
@@ -193,20 +213,21 @@ tresult Plugin::setMainChannels(int32 inChannels, int32 outChannels)
 {
   std::vector<Vst::SpeakerArrangement> ins, outs;
   bool mainInSeen = false, mainOutSeen = false;
-  for (const BusDescription& b : buses(Vst::kAudio, Vst::kInput)) {
+  for (const BusDescription& b : buses(Vst::kAudio, Vst::kInput))
+  {
     const bool main = b.info.busType == Vst::kMain && !mainInSeen;
     mainInSeen = mainInSeen || main;
     ins.push_back(main ? arrangementFor(inChannels) : b.arrangement);
   }
-  for (const BusDescription& b : buses(Vst::kAudio, Vst::kOutput)) {
+  for (const BusDescription& b : buses(Vst::kAudio, Vst::kOutput))
+  {
     const bool main = b.info.busType == Vst::kMain && !mainOutSeen;
     mainOutSeen = mainOutSeen || main;
     outs.push_back(main ? arrangementFor(outChannels) : b.arrangement);
   }
-  return mProcessor->setBusArrangements(ins.empty() ? nullptr : ins.data(),
-                                        static_cast<int32>(ins.size()),
-                                        outs.empty() ? nullptr : outs.data(),
-                                        static_cast<int32>(outs.size()));
+  return mProcessor->setBusArrangements(
+      ins.empty() ? nullptr : ins.data(), static_cast<int32>(ins.size()),
+      outs.empty() ? nullptr : outs.data(), static_cast<int32>(outs.size()));
 }
 
 int32 Plugin::mainInputChannels() const
@@ -228,9 +249,11 @@ int32 Plugin::mainOutputChannels() const
 tresult Plugin::activateMainBuses(bool on)
 {
   tresult first = kResultOk;
-  for (Vst::BusDirection dir : {Vst::kInput, Vst::kOutput}) {
+  for (Vst::BusDirection dir : {Vst::kInput, Vst::kOutput})
+  {
     const auto list = buses(Vst::kAudio, dir);
-    for (std::size_t i = 0; i < list.size(); ++i) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+    {
       if (list[i].info.busType != Vst::kMain)
         continue;
       const tresult r = mComponent->activateBus(Vst::kAudio, dir, static_cast<int32>(i), on);
@@ -252,7 +275,8 @@ tresult Plugin::setupProcessing(double sampleRate, int32 maxBlock, bool use64, i
   setup.maxSamplesPerBlock = maxBlock;
   setup.sampleRate = sampleRate;
   const tresult r = mProcessor->setupProcessing(setup);
-  if (r == kResultOk) {
+  if (r == kResultOk)
+  {
     mSetup = setup;
     prepareBuffers();
     mContext = Vst::ProcessContext{};
@@ -274,21 +298,22 @@ tresult Plugin::setActive(bool on)
   if (r == kResultOk)
     mActive = on;
   else if (!on)
-    mActive = false;   // the host goes on as if it were inactive
+    mActive = false;  // the host goes on as if it were inactive
   return r;
 }
 
 tresult Plugin::setProcessing(bool on)
 {
   const tresult r = mProcessor->setProcessing(on);
-  mProcessing = on;   // hosts go on whatever the answer (kNotImplemented is common)
+  mProcessing = on;  // hosts go on whatever the answer (kNotImplemented is common)
   return r;
 }
 
 bool Plugin::start(const StartOptions& o, std::string& error)
 {
   tresult r = setMainChannels(o.channels, o.channels);
-  if (mainInputChannels() != o.channels || mainOutputChannels() != o.channels) {
+  if (mainInputChannels() != o.channels || mainOutputChannels() != o.channels)
+  {
     error = "the plug-in did not take " + std::to_string(o.channels) +
             " channels (setBusArrangements answered " + resultText(r) + ", it has " +
             std::to_string(mainInputChannels()) + " in, " + std::to_string(mainOutputChannels()) +
@@ -296,21 +321,25 @@ bool Plugin::start(const StartOptions& o, std::string& error)
     return false;
   }
   r = activateMainBuses(true);
-  if (r != kResultOk) {
+  if (r != kResultOk)
+  {
     error = "activateBus answered " + resultText(r);
     return false;
   }
-  if (o.use64 && mProcessor->canProcessSampleSize(Vst::kSample64) != kResultTrue) {
+  if (o.use64 && mProcessor->canProcessSampleSize(Vst::kSample64) != kResultTrue)
+  {
     error = "the plug-in cannot process 64-bit samples";
     return false;
   }
   r = setupProcessing(o.sampleRate, o.maxBlock, o.use64, o.processMode);
-  if (r != kResultOk) {
+  if (r != kResultOk)
+  {
     error = "setupProcessing answered " + resultText(r);
     return false;
   }
   r = setActive(true);
-  if (r != kResultOk) {
+  if (r != kResultOk)
+  {
     error = "setActive(true) answered " + resultText(r);
     return false;
   }
@@ -336,13 +365,15 @@ void Plugin::prepareBuffers()
                       std::vector<Vst::AudioBusBuffers>& raw) {
     out.clear();
     bool mainSeen = false;
-    for (const BusDescription& b : buses(Vst::kAudio, dir)) {
+    for (const BusDescription& b : buses(Vst::kAudio, dir))
+    {
       BusBuffers bb;
       bb.channels = b.channels;
       bb.main = b.info.busType == Vst::kMain && !mainSeen;
       mainSeen = mainSeen || bb.main;
-      bb.scratch.assign(static_cast<std::size_t>(std::max(0, b.channels)),
-                        std::vector<double>(static_cast<std::size_t>(std::max(1, mSetup.maxSamplesPerBlock))));
+      bb.scratch.assign(
+          static_cast<std::size_t>(std::max(0, b.channels)),
+          std::vector<double>(static_cast<std::size_t>(std::max(1, mSetup.maxSamplesPerBlock))));
       bb.ptr32.assign(bb.scratch.size(), nullptr);
       bb.ptr64.assign(bb.scratch.size(), nullptr);
       out.push_back(std::move(bb));
@@ -373,7 +404,8 @@ void Plugin::advanceContext(int32 frames)
 {
   mContext.projectTimeSamples += frames;
   mContext.continousTimeSamples += frames;
-  if (mContext.sampleRate > 0) {
+  if (mContext.sampleRate > 0)
+  {
     mContext.projectTimeMusic =
         double(mContext.projectTimeSamples) / mContext.sampleRate * mContext.tempo / 60.0;
     mContext.barPositionMusic = 4.0 * double(static_cast<int64>(mContext.projectTimeMusic / 4.0));
@@ -389,16 +421,21 @@ tresult Plugin::processBlock(Sample* const* in, Sample* const* out, int32 frames
     return kInvalidArgument;
   auto bind = [&](std::vector<BusBuffers>& list, std::vector<Vst::AudioBusBuffers>& raw,
                   Sample* const* user, bool input) -> bool {
-    for (std::size_t b = 0; b < list.size(); ++b) {
+    for (std::size_t b = 0; b < list.size(); ++b)
+    {
       BusBuffers& bb = list[b];
-      for (int32 c = 0; c < bb.channels; ++c) {
+      for (int32 c = 0; c < bb.channels; ++c)
+      {
         auto& s = bb.scratch[static_cast<std::size_t>(c)];
         Sample* p;
-        if (bb.main) {
+        if (bb.main)
+        {
           if (user == nullptr || user[c] == nullptr)
             return false;
           p = user[c];
-        } else {
+        }
+        else
+        {
           if (input)
             std::fill(s.begin(), s.end(), 0.0);
           p = reinterpret_cast<Sample*>(s.data());
@@ -446,7 +483,8 @@ tresult Plugin::flush(Flush kind, Vst::IParameterChanges* changes)
 {
   Vst::ProcessData data{};
   tresult r;
-  if (kind == Flush::kZeroFrames) {
+  if (kind == Flush::kZeroFrames)
+  {
     // Every bus, the main ones included, on silent scratch memory.
     std::vector<double*> in64, out64;
     std::vector<float*> in32, out32;
@@ -454,7 +492,8 @@ tresult Plugin::flush(Flush kind, Vst::IParameterChanges* changes)
                        std::vector<float*>& p32) {
       for (BusBuffers& bb : list)
         if (bb.main)
-          for (auto& s : bb.scratch) {
+          for (auto& s : bb.scratch)
+          {
             p64.push_back(s.data());
             p32.push_back(reinterpret_cast<float*>(s.data()));
           }
@@ -466,12 +505,25 @@ tresult Plugin::flush(Flush kind, Vst::IParameterChanges* changes)
     return process(in32.data(), out32.data(), 0, changes);
   }
   fillData(data, 0, changes);
-  if (kind == Flush::kNullBuffers) {
+  if (kind == Flush::kNullBuffers)
+  {
     data.numInputs = data.numOutputs = 0;
     data.inputs = data.outputs = nullptr;
-  } else {
-    for (auto& b : mInBuses) { b.numChannels = 0; b.silenceFlags = 0; b.channelBuffers32 = nullptr; }
-    for (auto& b : mOutBuses) { b.numChannels = 0; b.silenceFlags = 0; b.channelBuffers32 = nullptr; }
+  }
+  else
+  {
+    for (auto& b : mInBuses)
+    {
+      b.numChannels = 0;
+      b.silenceFlags = 0;
+      b.channelBuffers32 = nullptr;
+    }
+    for (auto& b : mOutBuses)
+    {
+      b.numChannels = 0;
+      b.silenceFlags = 0;
+      b.channelBuffers32 = nullptr;
+    }
   }
   mOutputChanges.clear();
   r = mProcessor->process(data);
@@ -494,7 +546,8 @@ std::vector<Parameter> Plugin::parameters() const
   if (mController == nullptr)
     return out;
   const int32 n = mController->getParameterCount();
-  for (int32 i = 0; i < n; ++i) {
+  for (int32 i = 0; i < n; ++i)
+  {
     Parameter p;
     if (mController->getParameterInfo(i, p.info) != kResultOk)
       continue;
@@ -509,7 +562,8 @@ std::vector<Parameter> Plugin::parameters() const
 bool Plugin::findParameter(const std::string& title, Parameter& out) const
 {
   for (const Parameter& p : parameters())
-    if (p.title == title) {
+    if (p.title == title)
+    {
       out = p;
       return true;
     }
@@ -520,8 +574,8 @@ std::string Plugin::valueText(Vst::ParamID id, double normalized, tresult* resul
 {
   Vst::String128 text;
   std::memset(text, 0, sizeof(text));
-  const tresult r = mController ? mController->getParamStringByValue(id, normalized, text)
-                                : kNotImplemented;
+  const tresult r =
+      mController ? mController->getParamStringByValue(id, normalized, text) : kNotImplemented;
   if (result)
     *result = r;
   return r == kResultOk ? toUtf8(text, 128) : std::string();
@@ -553,8 +607,7 @@ double Plugin::getNormalized(Vst::ParamID id) const
 
 tresult Plugin::setParameter(Vst::ParamID id, double normalized)
 {
-  const tresult r = mController ? mController->setParamNormalized(id, normalized)
-                                : kNotImplemented;
+  const tresult r = mController ? mController->setParamNormalized(id, normalized) : kNotImplemented;
   mPending.add(id, 0, normalized);
   mHandler.note(id, normalized);
   return r;
@@ -562,11 +615,13 @@ tresult Plugin::setParameter(Vst::ParamID id, double normalized)
 
 void Plugin::noteOutputChanges()
 {
-  for (int32 i = 0; i < mOutputChanges.getParameterCount(); ++i) {
+  for (int32 i = 0; i < mOutputChanges.getParameterCount(); ++i)
+  {
     Vst::IParamValueQueue* q = mOutputChanges.getParameterData(i);
     int32 offset = 0;
     Vst::ParamValue value = 0.0;
-    if (q && q->getPointCount() > 0 && q->getPoint(q->getPointCount() - 1, offset, value) == kResultOk)
+    if (q && q->getPointCount() > 0 &&
+        q->getPoint(q->getPointCount() - 1, offset, value) == kResultOk)
       mHandler.note(q->getParameterId(), value);
   }
 }
@@ -579,7 +634,8 @@ State Plugin::saveState()
   MemoryStream a;
   st.componentResult = mComponent->getState(&a);
   st.component = a.data();
-  if (mController) {
+  if (mController)
+  {
     MemoryStream b;
     st.controllerResult = mController->getState(&b);
     st.controller = b.data();
@@ -592,7 +648,8 @@ LoadStateResult Plugin::loadState(const State& st)
   LoadStateResult r;
   MemoryStream a(st.component);
   r.component = mComponent->setState(&a);
-  if (mController) {
+  if (mController)
+  {
     MemoryStream a2(st.component);
     r.componentToController = mController->setComponentState(&a2);
     MemoryStream b(st.controller);
@@ -601,4 +658,4 @@ LoadStateResult Plugin::loadState(const State& st)
   return r;
 }
 
-} // namespace vst3host
+}  // namespace vst3host

@@ -47,8 +47,8 @@ struct StartOptions
 {
   double sampleRate = 48000.0;
   int32 maxBlock = 512;
-  int32 channels = 2;                       // main input and output: 1 mono, 2 stereo
-  bool use64 = false;                       // kSample64 instead of kSample32
+  int32 channels = 2;  // main input and output: 1 mono, 2 stereo
+  bool use64 = false;  // kSample64 instead of kSample32
   int32 processMode = Vst::kRealtime;
 };
 
@@ -76,9 +76,9 @@ struct State
 
 struct LoadStateResult
 {
-  tresult component = kResultFalse;             // IComponent::setState
-  tresult componentToController = kResultFalse; // IEditController::setComponentState
-  tresult controller = kResultFalse;            // IEditController::setState
+  tresult component = kResultFalse;              // IComponent::setState
+  tresult componentToController = kResultFalse;  // IEditController::setComponentState
+  tresult controller = kResultFalse;             // IEditController::setState
 };
 
 class Plugin
@@ -96,7 +96,7 @@ public:
   // ---- raw interfaces (no reference for the caller)
   Vst::IComponent* component() const { return mComponent; }
   Vst::IAudioProcessor* processor() const { return mProcessor; }
-  Vst::IEditController* controller() const { return mController; }   // may be null
+  Vst::IEditController* controller() const { return mController; }  // may be null
   bool isSingleComponent() const { return mSingle; }
   bool isConnected() const { return mConnected; }
   Module& module() const { return *mModule; }
@@ -140,7 +140,8 @@ public:
                   Vst::IParameterChanges* changes = nullptr);
   tresult process(double* const* in, double* const* out, int32 frames,
                   Vst::IParameterChanges* changes = nullptr);
-  enum class Flush {
+  enum class Flush
+  {
     kNullBuffers,   // numInputs = numOutputs = 0, null bus arrays
     kZeroChannels,  // every bus present with numChannels 0 and null channel arrays
     kZeroFrames     // ordinary buffers, numSamples 0
@@ -219,10 +220,10 @@ private:
     bool main = false;
     std::vector<float*> ptr32;
     std::vector<double*> ptr64;
-    std::vector<std::vector<double>> scratch;   // big enough for either sample size
+    std::vector<std::vector<double>> scratch;  // big enough for either sample size
   };
   std::vector<BusBuffers> mIn, mOut;
   std::vector<Vst::AudioBusBuffers> mInBuses, mOutBuses;
 };
 
-} // namespace vst3host
+}  // namespace vst3host

@@ -28,7 +28,8 @@ tresult PLUGIN_API RunLoop::unregisterEventHandler(Linux::IEventHandler* handler
 {
   bool found = false;
   for (FdEntry& e : mFds)
-    if (e.alive && e.handler == handler) {
+    if (e.alive && e.handler == handler)
+    {
       e.alive = false;
       found = true;
     }
@@ -53,7 +54,8 @@ tresult PLUGIN_API RunLoop::unregisterTimer(Linux::ITimerHandler* handler)
 {
   bool found = false;
   for (TimerEntry& e : mTimers)
-    if (e.alive && e.handler == handler) {
+    if (e.alive && e.handler == handler)
+    {
       e.alive = false;
       found = true;
     }
@@ -63,14 +65,14 @@ tresult PLUGIN_API RunLoop::unregisterTimer(Linux::ITimerHandler* handler)
 
 int RunLoop::handlerCount() const
 {
-  return static_cast<int>(std::count_if(mFds.begin(), mFds.end(),
-                                        [](const FdEntry& e) { return e.alive; }));
+  return static_cast<int>(
+      std::count_if(mFds.begin(), mFds.end(), [](const FdEntry& e) { return e.alive; }));
 }
 
 int RunLoop::timerCount() const
 {
-  return static_cast<int>(std::count_if(mTimers.begin(), mTimers.end(),
-                                        [](const TimerEntry& e) { return e.alive; }));
+  return static_cast<int>(
+      std::count_if(mTimers.begin(), mTimers.end(), [](const TimerEntry& e) { return e.alive; }));
 }
 
 void RunLoop::sweep()
@@ -79,16 +81,17 @@ void RunLoop::sweep()
     return;
   mFds.erase(std::remove_if(mFds.begin(), mFds.end(), [](const FdEntry& e) { return !e.alive; }),
              mFds.end());
-  mTimers.erase(std::remove_if(mTimers.begin(), mTimers.end(),
-                               [](const TimerEntry& e) { return !e.alive; }),
-                mTimers.end());
+  mTimers.erase(
+      std::remove_if(mTimers.begin(), mTimers.end(), [](const TimerEntry& e) { return !e.alive; }),
+      mTimers.end());
 }
 
 int RunLoop::runOnce(int timeoutMs)
 {
   const Clock::time_point now = Clock::now();
   int waitMs = timeoutMs < 0 ? 0 : timeoutMs;
-  for (const TimerEntry& t : mTimers) {
+  for (const TimerEntry& t : mTimers)
+  {
     if (!t.alive)
       continue;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.due - now).count();
@@ -97,20 +100,25 @@ int RunLoop::runOnce(int timeoutMs)
 
   std::vector<pollfd> fds;
   for (const FdEntry& e : mFds)
-    if (e.alive && std::none_of(fds.begin(), fds.end(), [&](const pollfd& p) { return p.fd == e.fd; }))
+    if (e.alive &&
+        std::none_of(fds.begin(), fds.end(), [&](const pollfd& p) { return p.fd == e.fd; }))
       fds.push_back({e.fd, POLLIN, 0});
   const int ready = poll(fds.empty() ? nullptr : fds.data(), fds.size(), waitMs);
 
   int calls = 0;
   ++mDispatching;
-  if (ready > 0) {
+  if (ready > 0)
+  {
     // Index-based walk: handlers may register more entries while we go.
     const std::size_t count = mFds.size();
-    for (const pollfd& p : fds) {
+    for (const pollfd& p : fds)
+    {
       if ((p.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
         continue;
-      for (std::size_t i = 0; i < count && i < mFds.size(); ++i) {
-        if (mFds[i].alive && mFds[i].fd == p.fd) {
+      for (std::size_t i = 0; i < count && i < mFds.size(); ++i)
+      {
+        if (mFds[i].alive && mFds[i].fd == p.fd)
+        {
           mFds[i].handler->onFDIsSet(p.fd);
           ++calls;
         }
@@ -119,7 +127,8 @@ int RunLoop::runOnce(int timeoutMs)
   }
   const Clock::time_point after = Clock::now();
   const std::size_t timerCount = mTimers.size();
-  for (std::size_t i = 0; i < timerCount && i < mTimers.size(); ++i) {
+  for (std::size_t i = 0; i < timerCount && i < mTimers.size(); ++i)
+  {
     if (!mTimers[i].alive || mTimers[i].due > after)
       continue;
     mTimers[i].due = after + mTimers[i].interval;
@@ -135,7 +144,8 @@ int RunLoop::runOnce(int timeoutMs)
 void RunLoop::runFor(int ms)
 {
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
+  for (;;)
+  {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0)
@@ -163,4 +173,4 @@ tresult PLUGIN_API PlugFrame::resizeView(IPlugView* view, ViewRect* newSize)
   return view->onSize(newSize);
 }
 
-} // namespace vst3host
+}  // namespace vst3host

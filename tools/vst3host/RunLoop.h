@@ -93,4 +93,4 @@ private:
   RefCount mRefs{0};
 };
 
-} // namespace vst3host
+}  // namespace vst3host

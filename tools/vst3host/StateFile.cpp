@@ -32,33 +32,37 @@ bool readPart(std::FILE* f, std::vector<uint8_t>& part)
   unsigned char len[4];
   if (std::fread(len, 1, 4, f) != 4)
     return false;
-  const uint32_t n = uint32_t(len[0]) | uint32_t(len[1]) << 8 | uint32_t(len[2]) << 16 |
-                     uint32_t(len[3]) << 24;
+  const uint32_t n =
+      uint32_t(len[0]) | uint32_t(len[1]) << 8 | uint32_t(len[2]) << 16 | uint32_t(len[3]) << 24;
   if (n > kMaxPart)
     return false;
   part.resize(n);
   return n == 0 || std::fread(part.data(), 1, n, f) == n;
 }
 
-} // namespace
+}  // namespace
 
 bool writeStateFile(const std::string& path, const State& state, std::string& error)
 {
-  if (state.component.size() > kMaxPart || state.controller.size() > kMaxPart) {
+  if (state.component.size() > kMaxPart || state.controller.size() > kMaxPart)
+  {
     error = "state too large";
     return false;
   }
   File f(std::fopen(path.c_str(), "wb"));
-  if (!f) {
+  if (!f)
+  {
     error = "cannot write " + path;
     return false;
   }
   if (std::fwrite(kMagic, 1, sizeof(kMagic), f.get()) != sizeof(kMagic) ||
-      !writePart(f.get(), state.component) || !writePart(f.get(), state.controller)) {
+      !writePart(f.get(), state.component) || !writePart(f.get(), state.controller))
+  {
     error = "cannot write " + path;
     return false;
   }
-  if (std::fclose(f.release()) != 0) {
+  if (std::fclose(f.release()) != 0)
+  {
     error = "cannot write " + path;
     return false;
   }
@@ -68,18 +72,21 @@ bool writeStateFile(const std::string& path, const State& state, std::string& er
 bool readStateFile(const std::string& path, State& state, std::string& error)
 {
   File f(std::fopen(path.c_str(), "rb"));
-  if (!f) {
+  if (!f)
+  {
     error = "cannot read " + path;
     return false;
   }
   char magic[sizeof(kMagic)];
   State s;
   if (std::fread(magic, 1, sizeof(magic), f.get()) != sizeof(magic) ||
-      std::memcmp(magic, kMagic, sizeof(kMagic)) != 0) {
+      std::memcmp(magic, kMagic, sizeof(kMagic)) != 0)
+  {
     error = path + " is not a state file of this tool";
     return false;
   }
-  if (!readPart(f.get(), s.component) || !readPart(f.get(), s.controller)) {
+  if (!readPart(f.get(), s.component) || !readPart(f.get(), s.controller))
+  {
     error = path + " is cut short or damaged";
     return false;
   }
@@ -88,4 +95,4 @@ bool readStateFile(const std::string& path, State& state, std::string& error)
   return true;
 }
 
-} // namespace vst3host
+}  // namespace vst3host

@@ -13,4 +13,4 @@ bool writeStateFile(const std::string& path, const State& state, std::string& er
 // Refuses files that are not in this format, are cut short or carry more than 64 MiB a part.
 bool readStateFile(const std::string& path, State& state, std::string& error);
 
-} // namespace vst3host
+}  // namespace vst3host

@@ -37,7 +37,8 @@ std::string tuidHex(const Steinberg::TUID id)
 {
   static const char digits[] = "0123456789ABCDEF";
   std::string s;
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < 16; ++i)
+  {
     const unsigned char b = static_cast<unsigned char>(id[i]);
     s.push_back(digits[b >> 4]);
     s.push_back(digits[b & 15]);
@@ -50,12 +51,16 @@ bool parseTuid(const std::string& hex, Steinberg::TUID out)
   if (hex.size() != 32)
     return false;
   auto value = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+      return c - '0';
+    if (c >= 'a' && c <= 'f')
+      return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+      return c - 'A' + 10;
     return -1;
   };
-  for (int i = 0; i < 16; ++i) {
+  for (int i = 0; i < 16; ++i)
+  {
     const int hi = value(hex[2 * i]);
     const int lo = value(hex[2 * i + 1]);
     if (hi < 0 || lo < 0)
@@ -65,4 +70,4 @@ bool parseTuid(const std::string& hex, Steinberg::TUID out)
   return true;
 }
 
-} // namespace vst3host
+}  // namespace vst3host

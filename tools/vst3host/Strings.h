@@ -18,4 +18,4 @@ std::string tuidHex(const Steinberg::TUID id);
 // Parses 32 hex digits (case-insensitive) into a TUID; false when malformed.
 bool parseTuid(const std::string& hex, Steinberg::TUID out);
 
-} // namespace vst3host
+}  // namespace vst3host

@@ -19,9 +19,9 @@ using Args = std::vector<std::string>;
 struct Command
 {
   const char* name;
-  const char* usage;     // the arguments, e.g. "BUNDLE IN.wav OUT.wav [options]"
-  const char* summary;   // one line
-  const char* details;   // the options, one per line (may be empty)
+  const char* usage;    // the arguments, e.g. "BUNDLE IN.wav OUT.wav [options]"
+  const char* summary;  // one line
+  const char* details;  // the options, one per line (may be empty)
   int (*run)(const Args& args);
 };
 
@@ -74,5 +74,5 @@ bool parseDouble(const std::string& text, double& value);
 // The name of a result code ("kResultOk", ...).
 std::string resultName(Steinberg::tresult r);
 
-} // namespace cli
-} // namespace vst3host
+}  // namespace cli
+}  // namespace vst3host

@@ -52,5 +52,5 @@ const std::vector<Command>& commands()
   return table;
 }
 
-} // namespace cli
-} // namespace vst3host
+}  // namespace cli
+}  // namespace vst3host

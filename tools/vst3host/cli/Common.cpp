@@ -28,9 +28,11 @@ int failure(const std::string& message)
 bool parseOptions(const Args& args, const std::vector<Option>& options,
                   std::vector<std::string>& positional, std::string& error)
 {
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  for (std::size_t i = 0; i < args.size(); ++i)
+  {
     const std::string& a = args[i];
-    if (a.size() < 2 || a[0] != '-') {
+    if (a.size() < 2 || a[0] != '-')
+    {
       positional.push_back(a);
       continue;
     }
@@ -38,13 +40,16 @@ bool parseOptions(const Args& args, const std::vector<Option>& options,
     for (const Option& o : options)
       if (a == o.name)
         option = &o;
-    if (option == nullptr) {
+    if (option == nullptr)
+    {
       error = "unknown option " + a;
       return false;
     }
     std::string value;
-    if (option->takesValue) {
-      if (i + 1 >= args.size()) {
+    if (option->takesValue)
+    {
+      if (i + 1 >= args.size())
+      {
         error = a + " wants a value";
         return false;
       }
@@ -60,7 +65,8 @@ Option classOption(int& classIndex)
 {
   return {"--class", true, [&classIndex](const std::string& value, std::string& error) {
             long long n = 0;
-            if (!parseInt(value, n) || n < 0) {
+            if (!parseInt(value, n) || n < 0)
+            {
               error = "--class wants a class index";
               return false;
             }
@@ -98,13 +104,15 @@ bool openPlugin(const std::string& bundle, int classIndex, std::shared_ptr<Modul
 {
   std::string error;
   module = Module::load(bundle, error);
-  if (!module) {
+  if (!module)
+  {
     failure(bundle + ": " + error);
     return false;
   }
   plugin = classIndex < 0 ? Plugin::createEffect(module, error)
                           : Plugin::create(module, classIndex, error);
-  if (!plugin) {
+  if (!plugin)
+  {
     failure(bundle + ": " + error);
     return false;
   }
@@ -140,56 +148,68 @@ bool parseDouble(const std::string& text, double& value)
 bool applyParam(Plugin& plugin, const std::string& setting, std::string& error)
 {
   const std::size_t eq = setting.rfind('=');
-  if (eq == std::string::npos || eq == 0 || eq + 1 == setting.size()) {
+  if (eq == std::string::npos || eq == 0 || eq + 1 == setting.size())
+  {
     error = "--param wants ID=VALUE or NAME=VALUE, not '" + setting + "'";
     return false;
   }
   const std::string key = setting.substr(0, eq);
   double value = 0.0;
-  if (!parseDouble(setting.substr(eq + 1), value) || !std::isfinite(value)) {
+  if (!parseDouble(setting.substr(eq + 1), value) || !std::isfinite(value))
+  {
     error = "not a number in --param " + setting;
     return false;
   }
   long long id = 0;
   Parameter p;
   double normalized;
-  if (parseInt(key, id)) {
-    if (id < 0 || id > 0xFFFFFFFFll) {
+  if (parseInt(key, id))
+  {
+    if (id < 0 || id > 0xFFFFFFFFll)
+    {
       error = "parameter id out of range in --param " + setting;
       return false;
     }
     bool known = false;
     for (const Parameter& q : plugin.parameters())
       known = known || q.info.id == static_cast<Vst::ParamID>(id);
-    if (!known) {
+    if (!known)
+    {
       error = "no parameter with id " + key;
       return false;
     }
-    if (value < 0.0 || value > 1.0) {
+    if (value < 0.0 || value > 1.0)
+    {
       error = "a normalised value is 0 to 1 in --param " + setting;
       return false;
     }
     p.info.id = static_cast<Vst::ParamID>(id);
     normalized = value;
-  } else {
+  }
+  else
+  {
     std::string ids;
     int matches = 0;
     for (const Parameter& q : plugin.parameters())
-      if (q.title == key) {
+      if (q.title == key)
+      {
         if (matches++ == 0)
           p = q;
         ids += (ids.empty() ? "" : ", ") + std::to_string(q.info.id);
       }
-    if (matches == 0) {
+    if (matches == 0)
+    {
       error = "no parameter titled '" + key + "'";
       return false;
     }
-    if (matches > 1) {
+    if (matches > 1)
+    {
       error = "several parameters are titled '" + key + "' (ids " + ids + "): use ID=VALUE";
       return false;
     }
     normalized = plugin.toNormalized(p.info.id, value);
-    if (std::isnan(normalized)) {
+    if (std::isnan(normalized))
+    {
       error = "the plug-in gives no normalised value for --param " + setting;
       return false;
     }
@@ -201,7 +221,8 @@ bool applyParam(Plugin& plugin, const std::string& setting, std::string& error)
 
 std::string resultName(Steinberg::tresult r)
 {
-  switch (r) {
+  switch (r)
+  {
     case Steinberg::kNoInterface: return "kNoInterface";
     case Steinberg::kResultOk: return "kResultOk";
     case Steinberg::kResultFalse: return "kResultFalse";
@@ -214,5 +235,5 @@ std::string resultName(Steinberg::tresult r)
   }
 }
 
-} // namespace cli
-} // namespace vst3host
+}  // namespace cli
+}  // namespace vst3host

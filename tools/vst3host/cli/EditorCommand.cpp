@@ -19,7 +19,7 @@ namespace {
 struct EditorOptions
 {
   std::string bundle;
-  double seconds = -1.0;     // negative: until the window is closed
+  double seconds = -1.0;  // negative: until the window is closed
   std::string screenshot;
   bool noise = false;
   int classIndex = -1;
@@ -45,11 +45,13 @@ bool parse(const Args& args, EditorOptions& opt, std::string& error)
   std::vector<std::string> positional;
   if (!parseOptions(args, options, positional, error))
     return false;
-  if (positional.empty()) {
+  if (positional.empty())
+  {
     error = "no bundle given";
     return false;
   }
-  if (positional.size() > 1) {
+  if (positional.size() > 1)
+  {
     error = "one bundle only";
     return false;
   }
@@ -59,7 +61,8 @@ bool parse(const Args& args, EditorOptions& opt, std::string& error)
 
 const char* editKind(HandlerCall::Kind k)
 {
-  switch (k) {
+  switch (k)
+  {
     case HandlerCall::kBeginEdit: return "beginEdit";
     case HandlerCall::kPerformEdit: return "performEdit";
     case HandlerCall::kEndEdit: return "endEdit";
@@ -67,7 +70,7 @@ const char* editKind(HandlerCall::Kind k)
   }
 }
 
-} // namespace
+}  // namespace
 
 int runEditor(const Args& args)
 {
@@ -80,7 +83,8 @@ int runEditor(const Args& args)
   std::unique_ptr<Plugin> plugin;
   if (!openPlugin(opt.bundle, opt.classIndex, module, plugin))
     return 1;
-  for (const std::string& p : opt.params) {
+  for (const std::string& p : opt.params)
+  {
     std::string error;
     if (!applyParam(*plugin, p, error))
       return failure(error);
@@ -111,12 +115,14 @@ int runEditor(const Args& args)
   long long framesDone = 0;
   std::size_t callsShown = 0;
 
-  while (!window->closedByUser()) {
+  while (!window->closedByUser())
+  {
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     if (opt.seconds >= 0 && elapsed >= opt.seconds)
       break;
-    while (framesDone + kBlock <= static_cast<long long>(elapsed * start.sampleRate)) {
+    while (framesDone + kBlock <= static_cast<long long>(elapsed * start.sampleRate))
+    {
       for (int i = 0; i < kBlock; ++i)
         inL[i] = inR[i] = opt.noise ? white(rng) : 0.0f;
       plugin->process(in, out, kBlock);
@@ -125,9 +131,11 @@ int runEditor(const Args& args)
     window->runFor(10);
     // What the editor told the host, as it happens.
     const std::vector<HandlerCall> calls = plugin->handler().calls();
-    for (; callsShown < calls.size(); ++callsShown) {
+    for (; callsShown < calls.size(); ++callsShown)
+    {
       const HandlerCall& c = calls[callsShown];
-      if (const char* kind = editKind(c.kind)) {
+      if (const char* kind = editKind(c.kind))
+      {
         if (c.kind == HandlerCall::kPerformEdit)
           std::printf("%s %u %.6f\n", kind, static_cast<unsigned>(c.id), c.value);
         else
@@ -137,7 +145,8 @@ int runEditor(const Args& args)
     std::fflush(stdout);
   }
 
-  if (!opt.screenshot.empty()) {
+  if (!opt.screenshot.empty())
+  {
     if (!window->saveScreenshot(opt.screenshot))
       return failure("cannot save the screenshot " + opt.screenshot);
     std::printf("screenshot: %s\n", opt.screenshot.c_str());
@@ -148,5 +157,5 @@ int runEditor(const Args& args)
   return removed == kResultOk ? 0 : 1;
 }
 
-} // namespace cli
-} // namespace vst3host
+}  // namespace cli
+}  // namespace vst3host

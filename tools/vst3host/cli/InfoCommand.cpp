@@ -14,16 +14,24 @@ std::string factoryFlags(int32 f)
 {
   std::string s;
   auto add = [&s](const char* n) { s += s.empty() ? n : std::string("|") + n; };
-  if (f & PFactoryInfo::kClassesDiscardable) add("ClassesDiscardable");
-  if (f & PFactoryInfo::kLicenseCheck) add("LicenseCheck");
-  if (f & PFactoryInfo::kComponentNonDiscardable) add("ComponentNonDiscardable");
-  if (f & PFactoryInfo::kUnicode) add("Unicode");
+  if (f & PFactoryInfo::kClassesDiscardable)
+    add("ClassesDiscardable");
+  if (f & PFactoryInfo::kLicenseCheck)
+    add("LicenseCheck");
+  if (f & PFactoryInfo::kComponentNonDiscardable)
+    add("ComponentNonDiscardable");
+  if (f & PFactoryInfo::kUnicode)
+    add("Unicode");
   return s.empty() ? "none" : s;
 }
 
 std::string parameterFlags(int32 f)
 {
-  struct Name { int32 bit; const char* name; };
+  struct Name
+  {
+    int32 bit;
+    const char* name;
+  };
   static const Name names[] = {
       {Vst::ParameterInfo::kCanAutomate, "CanAutomate"},
       {Vst::ParameterInfo::kIsReadOnly, "IsReadOnly"},
@@ -42,8 +50,10 @@ std::string parameterFlags(int32 f)
 
 std::string speakerText(Vst::SpeakerArrangement a)
 {
-  if (a == Vst::SpeakerArr::kMono) return "mono";
-  if (a == Vst::SpeakerArr::kStereo) return "stereo";
+  if (a == Vst::SpeakerArr::kMono)
+    return "mono";
+  if (a == Vst::SpeakerArr::kStereo)
+    return "stereo";
   char buf[64];
   std::snprintf(buf, sizeof(buf), "0x%llx", static_cast<unsigned long long>(a));
   return buf;
@@ -53,7 +63,8 @@ void printBuses(Plugin& plugin, Vst::MediaType type, Vst::BusDirection dir, cons
 {
   const auto list = plugin.buses(type, dir);
   std::printf("  %s buses: %zu\n", what, list.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+  {
     const BusDescription& b = list[i];
     std::printf("    [%zu] \"%s\" %s, %d channel(s)%s%s%s\n", i, b.name.c_str(),
                 b.info.busType == Vst::kMain ? "main" : "aux", b.channels,
@@ -67,7 +78,8 @@ void printParameters(Plugin& plugin)
 {
   const auto params = plugin.parameters();
   std::printf("  parameters: %zu\n", params.size());
-  for (const Parameter& p : params) {
+  for (const Parameter& p : params)
+  {
     const Vst::ParamID id = p.info.id;
     const double def = p.info.defaultNormalizedValue;
     std::printf("    id %u (0x%08X) \"%s\"", id, id, p.title.c_str());
@@ -82,9 +94,11 @@ void printParameters(Plugin& plugin)
                 plugin.valueText(id, def).c_str());
     std::printf("      now %g normalised = \"%s\"\n", plugin.getNormalized(id),
                 plugin.valueText(id, plugin.getNormalized(id)).c_str());
-    if (p.info.stepCount > 0 && p.info.stepCount <= 32) {
+    if (p.info.stepCount > 0 && p.info.stepCount <= 32)
+    {
       std::printf("      values:");
-      for (int32 s = 0; s <= p.info.stepCount; ++s) {
+      for (int32 s = 0; s <= p.info.stepCount; ++s)
+      {
         const double n = double(s) / double(p.info.stepCount);
         std::printf("%s \"%s\"", s ? "," : "", plugin.valueText(id, n).c_str());
       }
@@ -93,7 +107,7 @@ void printParameters(Plugin& plugin)
   }
 }
 
-} // namespace
+}  // namespace
 
 int runInfo(const Args& args)
 {
@@ -124,7 +138,8 @@ int runInfo(const Args& args)
               factoryFlags(fi.flags).c_str(), module->factory2() ? ", IPluginFactory2" : "",
               module->factory3() ? ", IPluginFactory3" : "");
   std::printf("classes: %zu\n", module->classes().size());
-  for (const ClassRecord& c : module->classes()) {
+  for (const ClassRecord& c : module->classes())
+  {
     std::printf("  [%d] \"%s\"\n      cid %s\n      category \"%s\"\n", c.index, c.name.c_str(),
                 c.cidHex.c_str(), c.category.c_str());
     if (c.hasInfo2 || c.hasInfoW)
@@ -142,13 +157,12 @@ int runInfo(const Args& args)
   if (!plugin)
     return failure(error);
   const ClassRecord& c = plugin->classRecord();
-  std::printf("instance of [%d] \"%s\":\n  %s\n", c.index, c.name.c_str(),
-              plugin->isSingleComponent()
-                  ? "single component (component and edit controller in one object)"
-                  : plugin->controller()
-                        ? (plugin->isConnected() ? "separate edit controller, connected"
-                                                 : "separate edit controller, not connected")
-                        : "no edit controller");
+  std::printf(
+      "instance of [%d] \"%s\":\n  %s\n", c.index, c.name.c_str(),
+      plugin->isSingleComponent() ? "single component (component and edit controller in one object)"
+      : plugin->controller()      ? (plugin->isConnected() ? "separate edit controller, connected"
+                                                           : "separate edit controller, not connected")
+                                  : "no edit controller");
   printBuses(*plugin, Vst::kAudio, Vst::kInput, "audio input");
   printBuses(*plugin, Vst::kAudio, Vst::kOutput, "audio output");
   printBuses(*plugin, Vst::kEvent, Vst::kInput, "event input");
@@ -163,5 +177,5 @@ int runInfo(const Args& args)
   return 0;
 }
 
-} // namespace cli
-} // namespace vst3host
+}  // namespace cli
+}  // namespace vst3host

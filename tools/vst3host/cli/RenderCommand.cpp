@@ -32,8 +32,14 @@ struct RenderOptions
   std::vector<std::string> params;
 };
 
-bool parseNumber(const std::string& text, double& value) { return parseDouble(text, value); }
-bool parseNumber(const std::string& text, long long& value) { return parseInt(text, value); }
+bool parseNumber(const std::string& text, double& value)
+{
+  return parseDouble(text, value);
+}
+bool parseNumber(const std::string& text, long long& value)
+{
+  return parseInt(text, value);
+}
 
 // A number from lo to hi; message otherwise.
 template <typename T>
@@ -63,7 +69,8 @@ bool parse(const Args& args, RenderOptions& o, std::string& error)
   std::vector<std::string> positional;
   if (!parseOptions(args, options, positional, error))
     return false;
-  if (positional.size() != 3) {
+  if (positional.size() != 3)
+  {
     error = "wants BUNDLE IN OUT";
     return false;
   }
@@ -76,16 +83,21 @@ bool parse(const Args& args, RenderOptions& o, std::string& error)
 // The output's container from the file name, else the input's.
 int majorFormatFor(const std::string& path, int inputFormat)
 {
-  struct Ext { const char* ext; int format; };
+  struct Ext
+  {
+    const char* ext;
+    int format;
+  };
   static const Ext table[] = {
-      {".wav", SF_FORMAT_WAV}, {".flac", SF_FORMAT_FLAC}, {".aiff", SF_FORMAT_AIFF},
-      {".aif", SF_FORMAT_AIFF}, {".ogg", SF_FORMAT_OGG}, {".caf", SF_FORMAT_CAF},
-      {".au", SF_FORMAT_AU}, {".w64", SF_FORMAT_W64},
+      {".wav", SF_FORMAT_WAV},  {".flac", SF_FORMAT_FLAC}, {".aiff", SF_FORMAT_AIFF},
+      {".aif", SF_FORMAT_AIFF}, {".ogg", SF_FORMAT_OGG},   {".caf", SF_FORMAT_CAF},
+      {".au", SF_FORMAT_AU},    {".w64", SF_FORMAT_W64},
   };
   std::string lower = path;
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const Ext& e : table) {
+  for (const Ext& e : table)
+  {
     const std::size_t n = std::strlen(e.ext);
     if (lower.size() > n && lower.compare(lower.size() - n, n, e.ext) == 0)
       return e.format;
@@ -98,7 +110,8 @@ bool chooseFormat(SF_INFO& info, int major, int inputFormat)
 {
   const int subtypes[] = {SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, SF_FORMAT_VORBIS, SF_FORMAT_PCM_16,
                           inputFormat & SF_FORMAT_SUBMASK};
-  for (int sub : subtypes) {
+  for (int sub : subtypes)
+  {
     info.format = major | sub;
     if (sf_format_check(&info))
       return true;
@@ -130,7 +143,8 @@ int openInput(const std::string& path, InputFile& in)
 int applySettings(Plugin& plugin, const RenderOptions& o)
 {
   std::string error;
-  if (!o.stateIn.empty()) {
+  if (!o.stateIn.empty())
+  {
     State st;
     if (!readStateFile(o.stateIn, st, error))
       return failure(error);
@@ -149,7 +163,8 @@ int applySettings(Plugin& plugin, const RenderOptions& o)
 // when it takes neither.
 int32 chooseChannels(Plugin& plugin, int32 fileChannels)
 {
-  for (int32 c : {fileChannels, fileChannels == 1 ? 2 : 1}) {
+  for (int32 c : {fileChannels, fileChannels == 1 ? 2 : 1})
+  {
     plugin.setMainChannels(c, c);
     if (plugin.mainInputChannels() == c && plugin.mainOutputChannels() == c)
       return c;
@@ -200,7 +215,8 @@ Steinberg::tresult runBlock(Plugin& plugin, std::vector<std::vector<double>>& in
                             std::vector<std::vector<Sample>>& outS, int32 frames)
 {
   std::vector<Sample*> ip, op;
-  for (std::size_t c = 0; c < in.size(); ++c) {
+  for (std::size_t c = 0; c < in.size(); ++c)
+  {
     for (int32 i = 0; i < frames; ++i)
       inS[c][static_cast<std::size_t>(i)] = static_cast<Sample>(in[c][static_cast<std::size_t>(i)]);
     ip.push_back(inS[c].data());
@@ -210,7 +226,8 @@ Steinberg::tresult runBlock(Plugin& plugin, std::vector<std::vector<double>>& in
   const Steinberg::tresult r = plugin.process(ip.data(), op.data(), frames);
   for (std::size_t c = 0; c < out.size(); ++c)
     for (int32 i = 0; i < frames; ++i)
-      out[c][static_cast<std::size_t>(i)] = static_cast<double>(outS[c][static_cast<std::size_t>(i)]);
+      out[c][static_cast<std::size_t>(i)] =
+          static_cast<double>(outS[c][static_cast<std::size_t>(i)]);
   return r;
 }
 
@@ -222,21 +239,20 @@ class RenderLoop
 public:
   RenderLoop(Plugin& plugin, const RenderOptions& o, const InputFile& in, SNDFILE* out,
              int32 channels)
-    : mPlugin(plugin), mOptions(o), mIn(in.file.get()), mOut(out),
-      mFileChannels(in.info.channels), mChannels(channels),
-      mBlock(static_cast<std::size_t>(o.block)), mTotal(in.info.frames),
+    : mPlugin(plugin), mOptions(o), mIn(in.file.get()), mOut(out), mFileChannels(in.info.channels),
+      mChannels(channels), mBlock(static_cast<std::size_t>(o.block)), mTotal(in.info.frames),
       mLatency(plugin.processor()->getLatencySamples()), mToSkip(mLatency),
       mInterleaved(mBlock * static_cast<std::size_t>(std::max(mFileChannels, channels))),
       mInput(static_cast<std::size_t>(channels), std::vector<double>(mBlock)), mOutput(mInput),
       mIn32(mInput.size(), std::vector<float>(mBlock)), mOut32(mIn32), mIn64(mInput),
       mOut64(mInput), mProgress(isatty(STDERR_FILENO))
-  {
-  }
+  {}
 
   // Answers the exit status.
   int run()
   {
-    while (mWritten < mTotal) {
+    while (mWritten < mTotal)
+    {
       sf_count_t frames = 0;
       if (!readBlock(frames))
         return failure(mOptions.in + ": read error");
@@ -263,22 +279,24 @@ private:
   bool readBlock(sf_count_t& frames)
   {
     sf_count_t got = 0;
-    if (mRead < mTotal) {
+    if (mRead < mTotal)
+    {
       got = sf_readf_double(mIn, mInterleaved.data(),
                             static_cast<sf_count_t>(std::min<sf_count_t>(mBlock, mTotal - mRead)));
       if (got <= 0)
         return false;
       mRead += got;
     }
-    frames = got > 0 ? got
-                     : std::min<sf_count_t>(static_cast<sf_count_t>(mBlock),
-                                            mTotal + mLatency - mRead);
-    if (frames <= 0) {
+    frames = got > 0
+                 ? got
+                 : std::min<sf_count_t>(static_cast<sf_count_t>(mBlock), mTotal + mLatency - mRead);
+    if (frames <= 0)
+    {
       frames = 0;
       return true;
     }
     if (got == 0)
-      mRead += frames;   // silence after the input
+      mRead += frames;  // silence after the input
     for (std::size_t i = 0; i < static_cast<std::size_t>(frames); ++i)
       for (int32 c = 0; c < mChannels; ++c)
         mInput[static_cast<std::size_t>(c)][i] = got > 0 ? fileSample(i, c) : 0.0;
@@ -308,7 +326,8 @@ private:
     mToSkip -= skip;
     const sf_count_t keep = std::min(frames - skip, mTotal - mWritten);
     for (sf_count_t i = 0; i < keep; ++i)
-      for (int32 c = 0; c < mChannels; ++c) {
+      for (int32 c = 0; c < mChannels; ++c)
+      {
         const double v = mOutput[static_cast<std::size_t>(c)][static_cast<std::size_t>(skip + i)];
         if (!std::isfinite(v))
           ++mNonFinite;
@@ -350,7 +369,7 @@ private:
   int mLastPercent = -1;
 };
 
-} // namespace
+}  // namespace
 
 int runRender(const Args& args)
 {
@@ -383,7 +402,8 @@ int runRender(const Args& args)
   if (const int status = RenderLoop(*plugin, o, in, outFile.get(), channels).run())
     return status;
 
-  if (!o.stateOut.empty()) {
+  if (!o.stateOut.empty())
+  {
     const State st = plugin->saveState();
     if (!writeStateFile(o.stateOut, st, error))
       return failure(error);
@@ -394,5 +414,5 @@ int runRender(const Args& args)
   return 0;
 }
 
-} // namespace cli
-} // namespace vst3host
+}  // namespace cli
+}  // namespace vst3host

@@ -17,7 +17,8 @@ void printHex(const char* what, Steinberg::tresult result, const std::vector<uin
     std::printf("%s: %zu bytes\n", what, bytes.size());
   else
     std::printf("%s: %zu bytes (getState: %s)\n", what, bytes.size(), resultName(result).c_str());
-  for (std::size_t i = 0; i < bytes.size(); i += 16) {
+  for (std::size_t i = 0; i < bytes.size(); i += 16)
+  {
     std::printf("  %06zx ", i);
     for (std::size_t j = i; j < i + 16 && j < bytes.size(); ++j)
       std::printf(" %02x", bytes[j]);
@@ -27,14 +28,15 @@ void printHex(const char* what, Steinberg::tresult result, const std::vector<uin
 
 void printParameters(Plugin& plugin)
 {
-  for (const Parameter& p : plugin.parameters()) {
+  for (const Parameter& p : plugin.parameters())
+  {
     const double n = plugin.getNormalized(p.info.id);
     std::printf("  %u \"%s\" = %g normalised = \"%s\"\n", p.info.id, p.title.c_str(), n,
                 plugin.valueText(p.info.id, n).c_str());
   }
 }
 
-} // namespace
+}  // namespace
 
 int runState(const Args& args)
 {
@@ -42,7 +44,8 @@ int runState(const Args& args)
     return usageError("state", "wants save, load or show");
   const std::string& verb = args[0];
   std::string error;
-  if (verb == "show") {
+  if (verb == "show")
+  {
     if (args.size() != 2)
       return usageError("state", "show wants FILE");
     State st;
@@ -59,7 +62,8 @@ int runState(const Args& args)
   const std::string& bundle = args[1];
   const std::string& file = args[2];
   std::vector<std::string> params;
-  for (std::size_t i = 3; i < args.size(); ++i) {
+  for (std::size_t i = 3; i < args.size(); ++i)
+  {
     if (verb == "save" && args[i] == "--param" && i + 1 < args.size())
       params.push_back(args[++i]);
     else
@@ -70,7 +74,8 @@ int runState(const Args& args)
   std::unique_ptr<Plugin> plugin;
   if (!openPlugin(bundle, -1, module, plugin))
     return 1;
-  if (verb == "save") {
+  if (verb == "save")
+  {
     for (const std::string& p : params)
       if (!applyParam(*plugin, p, error))
         return usageError("state", error);
@@ -93,5 +98,5 @@ int runState(const Args& args)
   return 0;
 }
 
-} // namespace cli
-} // namespace vst3host
+}  // namespace cli
+}  // namespace vst3host

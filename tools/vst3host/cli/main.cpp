@@ -18,25 +18,29 @@ void printHelp(std::FILE* out)
     std::fprintf(out, "  %-8s %s\n           %s\n", c.name, c.usage, c.summary);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-  if (argc < 2) {
+  if (argc < 2)
+  {
     printHelp(stderr);
     return 2;
   }
   const std::string name = argv[1];
-  if (name == "--help" || name == "-h" || name == "help") {
+  if (name == "--help" || name == "-h" || name == "help")
+  {
     printHelp(stdout);
     return 0;
   }
-  for (const Command& c : commands()) {
+  for (const Command& c : commands())
+  {
     if (name != c.name)
       continue;
     vst3host::cli::Args args(argv + 2, argv + argc);
     for (const std::string& a : args)
-      if (a == "--help" || a == "-h") {
+      if (a == "--help" || a == "-h")
+      {
         std::printf("usage: vst3host %s %s\n%s\n%s", c.name, c.usage, c.summary, c.details);
         return 0;
       }
