@@ -6,7 +6,8 @@
 #                     that can run under the sanitizers
 #   test.sh tsan      a ThreadSanitizer build, the threading tests
 # The packages are installed only when one is missing, so that a set-up machine re-runs
-# the tests offline. The last line is the total over the builds run.
+# the tests offline. Every run first checks the layout of the C++ sources (.clang-format).
+# The last line is the total over the builds run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -48,6 +49,21 @@ run_ctest() {
   [ $rc -eq 0 ] || status=1
 }
 
+# The C++ sources keep the layout of .clang-format: lists the files that do not.
+check_format() {
+  echo "== format"
+  local unformatted
+  unformatted=$(git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run 2>&1 |
+                grep -oE '^[^:]+:[0-9]+:[0-9]+: (warning|error)' | cut -d: -f1 | sort -u || true)
+  if [ -n "$unformatted" ]; then
+    echo "not formatted as .clang-format says (run clang-format -i on them):"
+    echo "$unformatted"
+    status=1
+  else
+    echo "every C++ source is formatted"
+  fi
+}
+
 # One build and its tests, by name.
 run_build() {
   case $1 in
@@ -72,6 +88,7 @@ run_build() {
   esac
 }
 
+check_format
 for b in "${builds[@]}"; do
   run_build "$b"
 done
