@@ -23,9 +23,10 @@ inline float Single(double x)
 }
 
 // A tone section's history is within single-precision range while it holds no value that
-// single precision cannot carry (the host may hand its output back in single precision). A value beyond that can only
-// come from an input sample that is not finite or far outside any audio level; it would keep
-// the section's output non-finite, or absurdly large, for a long time.
+// single precision cannot carry (the host may hand its output back in single precision). A
+// value beyond that can only come from an input sample that is not finite or far outside any
+// audio level; it would keep the section's output non-finite, or absurdly large, for a long
+// time.
 inline bool WithinSingleRange(double v)
 {
   return std::fabs(v) <= FLT_MAX;
@@ -238,9 +239,10 @@ inline void Dremolin::StepToneSections(DremolinBlock& block)
 }
 
 // Guard: a sample that is not finite, or louder than kLoudestSample, must not leave any
-// history of the chain beyond single-precision range, or not finite, for good. One cheap test per frame; when it trips, what went
-// bad is cleared. (The saturation stage has done the same for its up stages after each of its
-// frames; there a loud sample only drives the curve to its end for a few frames.)
+// history of the chain beyond single-precision range, or not finite, for good. One cheap test
+// per frame; when it trips, what went bad is cleared. (The saturation stage has done the same
+// for its up stages after each of its frames; there a loud sample only drives the curve to
+// its end for a few frames.)
 inline void Dremolin::GuardFrame(DremolinBlock& block, double L, double R)
 {
   bool within = !(std::max(std::fabs(L), std::fabs(R)) > kLoudestSample);

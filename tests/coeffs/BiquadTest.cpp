@@ -225,8 +225,8 @@ TEST(Biquad, CutUndoesEqualBoost)
 }
 
 // The coefficients in the order of operations Biquad::calcBiquad keeps (Coeffs/Biquad.cpp):
-// every bracket summed left to right and multiplied by n once, K^2 = K*K, V*K^2 = (V*K)*K, doublings as x + x, and the peak's
-// Q-term as (1/Q)*K or (V/Q)*K.
+// every bracket summed left to right and multiplied by n once, K^2 = K*K, V*K^2 = (V*K)*K,
+// doublings as x + x, and the peak's Q-term as (1/Q)*K or (V/Q)*K.
 Coeffs5 reference(int type, double Fc, double Q, double g)
 {
   const double V = std::pow(10.0, std::fabs(g) / 20.0);
