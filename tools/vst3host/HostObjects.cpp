@@ -219,59 +219,66 @@ tresult PLUGIN_API HostAttributeList::queryInterface(const TUID iid, void** obj)
   return queryInterfaceIn({{FUnknown::iid, self}, {Vst::IAttributeList::iid, self}}, iid, obj);
 }
 
-tresult PLUGIN_API HostAttributeList::setInt(Vst::AttrID id, int64 value)
+tresult HostAttributeList::store(Vst::AttrID id, Value value)
 {
   if (id == nullptr)
     return kInvalidArgument;
+  mValues[id] = std::move(value);
+  return kResultOk;
+}
+
+const HostAttributeList::Value* HostAttributeList::find(Vst::AttrID id, Value::Type type) const
+{
+  auto it = mValues.find(id);
+  return it == mValues.end() || it->second.type != type ? nullptr : &it->second;
+}
+
+tresult PLUGIN_API HostAttributeList::setInt(Vst::AttrID id, int64 value)
+{
   Value v;
   v.type = Value::kInt;
   v.i = value;
-  mValues[id] = std::move(v);
-  return kResultOk;
+  return store(id, std::move(v));
 }
 
 tresult PLUGIN_API HostAttributeList::getInt(Vst::AttrID id, int64& value)
 {
   if (id == nullptr)
     return kInvalidArgument;
-  auto it = mValues.find(id);
-  if (it == mValues.end() || it->second.type != Value::kInt)
+  const Value* v = find(id, Value::kInt);
+  if (!v)
     return kResultFalse;
-  value = it->second.i;
+  value = v->i;
   return kResultOk;
 }
 
 tresult PLUGIN_API HostAttributeList::setFloat(Vst::AttrID id, double value)
 {
-  if (id == nullptr)
-    return kInvalidArgument;
   Value v;
   v.type = Value::kFloat;
   v.f = value;
-  mValues[id] = std::move(v);
-  return kResultOk;
+  return store(id, std::move(v));
 }
 
 tresult PLUGIN_API HostAttributeList::getFloat(Vst::AttrID id, double& value)
 {
   if (id == nullptr)
     return kInvalidArgument;
-  auto it = mValues.find(id);
-  if (it == mValues.end() || it->second.type != Value::kFloat)
+  const Value* v = find(id, Value::kFloat);
+  if (!v)
     return kResultFalse;
-  value = it->second.f;
+  value = v->f;
   return kResultOk;
 }
 
 tresult PLUGIN_API HostAttributeList::setString(Vst::AttrID id, const Vst::TChar* string)
 {
-  if (id == nullptr || string == nullptr)
+  if (string == nullptr)
     return kInvalidArgument;
   Value v;
   v.type = Value::kString;
   v.s = string;
-  mValues[id] = std::move(v);
-  return kResultOk;
+  return store(id, std::move(v));
 }
 
 tresult PLUGIN_API HostAttributeList::getString(Vst::AttrID id, Vst::TChar* string,
@@ -279,27 +286,26 @@ tresult PLUGIN_API HostAttributeList::getString(Vst::AttrID id, Vst::TChar* stri
 {
   if (id == nullptr || string == nullptr)
     return kInvalidArgument;
-  auto it = mValues.find(id);
-  if (it == mValues.end() || it->second.type != Value::kString)
+  const Value* v = find(id, Value::kString);
+  if (!v)
     return kResultFalse;
   const std::size_t units = sizeInBytes / sizeof(Vst::TChar);
   if (units == 0)
     return kInvalidArgument;
-  copyField(string, units, it->second.s.c_str());
+  copyField(string, units, v->s.c_str());
   return kResultOk;
 }
 
 tresult PLUGIN_API HostAttributeList::setBinary(Vst::AttrID id, const void* data,
                                                 uint32 sizeInBytes)
 {
-  if (id == nullptr || (data == nullptr && sizeInBytes != 0))
+  if (data == nullptr && sizeInBytes != 0)
     return kInvalidArgument;
   Value v;
   v.type = Value::kBinary;
   const char* p = static_cast<const char*>(data);
   v.b.assign(p, p + sizeInBytes);
-  mValues[id] = std::move(v);
-  return kResultOk;
+  return store(id, std::move(v));
 }
 
 tresult PLUGIN_API HostAttributeList::getBinary(Vst::AttrID id, const void*& data,
@@ -307,11 +313,11 @@ tresult PLUGIN_API HostAttributeList::getBinary(Vst::AttrID id, const void*& dat
 {
   if (id == nullptr)
     return kInvalidArgument;
-  auto it = mValues.find(id);
-  if (it == mValues.end() || it->second.type != Value::kBinary)
+  const Value* v = find(id, Value::kBinary);
+  if (!v)
     return kResultFalse;
-  data = it->second.b.data();
-  sizeInBytes = static_cast<uint32>(it->second.b.size());
+  data = v->b.data();
+  sizeInBytes = static_cast<uint32>(v->b.size());
   return kResultOk;
 }
 

@@ -168,6 +168,11 @@ private:
     std::u16string s;
     std::vector<char> b;
   };
+  // Stores value under id (kInvalidArgument for a null id).
+  tresult store(Vst::AttrID id, Value value);
+  // The value stored under id when it has this type, else null.
+  const Value* find(Vst::AttrID id, Value::Type type) const;
+
   RefCount mRefs{1};
   std::map<std::string, Value> mValues;
 };
