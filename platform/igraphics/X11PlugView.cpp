@@ -8,6 +8,7 @@
 #include "platform/igraphics/IGraphicsLinux.h"
 #include "platform/igraphics/UrlOpener.h"
 #include "platform/vst3/CPluginFactory.h"
+#include "platform/vst3/FUnknownImpl.h"
 
 using namespace Steinberg;
 
@@ -119,25 +120,14 @@ void X11PlugView::GraphicsGone()
 
 tresult PLUGIN_API X11PlugView::queryInterface(const TUID iid, void** obj)
 {
-  if (obj == nullptr)
-    return kInvalidArgument;
-  void* p = nullptr;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPlugView::iid))
-    p = static_cast<IPlugView*>(this);
-  else if (iidEqual(iid, IPlugViewContentScaleSupport::iid))
-    p = static_cast<IPlugViewContentScaleSupport*>(this);
-  else if (iidEqual(iid, Linux::IEventHandler::iid))
-    p = static_cast<Linux::IEventHandler*>(this);
-  else if (iidEqual(iid, Linux::ITimerHandler::iid))
-    p = static_cast<Linux::ITimerHandler*>(this);
-  if (!p)
-  {
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  addRef();
-  *obj = p;
-  return kResultOk;
+  IPlugView* view = this;
+  return queryInterfaceIn(
+      {{FUnknown::iid, view},
+       {IPlugView::iid, view},
+       {IPlugViewContentScaleSupport::iid, static_cast<IPlugViewContentScaleSupport*>(this)},
+       {Linux::IEventHandler::iid, static_cast<Linux::IEventHandler*>(this)},
+       {Linux::ITimerHandler::iid, static_cast<Linux::ITimerHandler*>(this)}},
+      iid, obj);
 }
 
 uint32 PLUGIN_API X11PlugView::addRef()

@@ -28,16 +28,8 @@ void RunLoopTimer::Stop()
 
 tresult PLUGIN_API RunLoopTimer::queryInterface(const TUID iid, void** obj)
 {
-  if (!obj)
-    return kInvalidArgument;
-  if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, Linux::ITimerHandler::iid))
-  {
-    addRef();
-    *obj = static_cast<Linux::ITimerHandler*>(this);
-    return kResultOk;
-  }
-  *obj = nullptr;
-  return kNoInterface;
+  Linux::ITimerHandler* self = this;
+  return queryInterfaceIn({{FUnknown::iid, self}, {Linux::ITimerHandler::iid, self}}, iid, obj);
 }
 
 }  // namespace Steinberg

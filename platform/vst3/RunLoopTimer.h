@@ -9,8 +9,7 @@
 // Failure: Start answers false, and the timer stays stopped, when the context offers no run
 // loop or the run loop refuses the timer.
 
-#include <atomic>
-
+#include "platform/vst3/FUnknownImpl.h"
 #include "platform/vst3/view.h"
 
 namespace Steinberg {
@@ -33,8 +32,8 @@ public:
 
   // FUnknown: ITimerHandler. The count only tells the run loop's references apart.
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
-  uint32 PLUGIN_API addRef() override { return ++mRefs; }
-  uint32 PLUGIN_API release() override { return --mRefs; }
+  uint32 PLUGIN_API addRef() override { return mRefs.add(); }
+  uint32 PLUGIN_API release() override { return mRefs.sub(); }
 
   void PLUGIN_API onTimer() override { mCallback(mOwner); }
 
@@ -42,7 +41,7 @@ private:
   Callback mCallback;
   void* mOwner;
   Linux::IRunLoop* mRunLoop = nullptr;
-  std::atomic<uint32> mRefs{1};
+  RefCount mRefs{1};
 };
 
 }  // namespace Steinberg
